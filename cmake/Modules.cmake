@@ -1,0 +1,30 @@
+# One static library per module folder; sources are picked up from the folder so adding a file
+# needs no edit here.
+set(VELMORA_EMPTY_SOURCE "${CMAKE_BINARY_DIR}/velmora_empty.cpp")
+if(NOT EXISTS "${VELMORA_EMPTY_SOURCE}")
+  file(WRITE "${VELMORA_EMPTY_SOURCE}" "// Keeps a module library valid before it has sources.\n")
+endif()
+
+# velmora_module(<target> <folder> [DEPS <targets...>])
+function(velmora_module target folder)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+  add_library(${target} STATIC ${sources} "${VELMORA_EMPTY_SOURCE}")
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE velmora_warnings)
+endfunction()
+
+# velmora_test(<target> <folder> [DEPS <targets...>])
+function(velmora_test target folder)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${M_DEPS} velmora_test_support GTest::gmock GTest::gtest_main
+                        velmora_warnings)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120
+                       ENVIRONMENT "VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR};VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the whole test suite in the dev build, then under ASan+UBSan and under TSan.
+# Usage: scripts/test.sh [preset ...]   (default: dev asan tsan)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+presets=("$@")
+((${#presets[@]})) || presets=(dev asan tsan)
+status=0
+for preset in "${presets[@]}"; do
+  echo "=== $preset ==="
+  scripts/build.sh "$preset"
+  if ! ctest --preset "$preset"; then
+    echo "=== $preset: FAILED ==="
+    status=1
+  fi
+done
+exit $status
