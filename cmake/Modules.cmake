@@ -22,7 +22,7 @@ function(velmora_test target folder)
     return()
   endif()
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${M_DEPS} velmora_test_support GTest::gmock GTest::gtest_main
+  target_link_libraries(${target} PRIVATE velmora_test_support ${M_DEPS} GTest::gmock GTest::gtest_main
                         velmora_warnings)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120
