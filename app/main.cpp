@@ -1,6 +1,12 @@
-#include <cstdio>
+// The application's entry point: everything happens in the framework, which reads the command
+// line itself.
+#include "framework/core/VelmoraApp.h"
 
 int main() {
-    std::puts("Velmora: the application starts with the start-up work that comes next.");
+    {
+        // The scope stands in for the autorelease pool the start-up runs in. initialize() ends by
+        // running the main loop and does not return in practice; its result is not the exit status.
+        [[maybe_unused]] const std::int32_t result = velmora::VelmoraApp::initialize();
+    }
     return 0;
 }

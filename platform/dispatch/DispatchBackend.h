@@ -17,11 +17,16 @@ void runUntilIdle();
 void advance(double seconds);
 
 // Threaded backend: runs the main queue on the calling thread (which becomes the main thread)
-// until stopMainLoop() is called. Returns after the stop; pending work is dropped.
+// until stopMainLoop() is called. Returns after the stop; pending work is dropped (a sync caller
+// whose work is dropped is released without it having run). A stop requested while no loop
+// runs makes the next runMainLoop() return at once.
+// Manual backend: runs what is due, as runUntilIdle(), until idle or stopped.
 void runMainLoop();
 void stopMainLoop();
 
-// Threaded backend: releases threads blocked in sync() and stops workers (process exit).
+// Threaded backend: releases threads blocked in sync() and stops workers (process exit). Work
+// that a sync caller already started is still waited for. Afterwards new work is dropped and
+// sync returns at once unless it runs inline. Manual backend: drops all pending work.
 void shutdown();
 
 } // namespace platform::dispatch

@@ -1,0 +1,59 @@
+// The default composition root: the real implementations of every subsystem that is part of the
+// application so far.
+#include "framework/core/ApplicationConfiguration.h"
+
+#include "framework/core/AppLogger.h"
+#include "framework/core/ConnectionManager.h"
+#include "framework/core/ErrorHandler.h"
+#include "framework/core/UserNotificationManager.h"
+
+#include "framework/presentation/keynote/KeynoteSource.h"
+#include "framework/presentation/monitor/PresentationChangeEventHandlerFactory.h"
+#include "framework/presentation/parsing/SpecsParserFactory.h"
+#include "framework/presentation/powerpoint/PowerPointSource.h"
+#include "framework/presentation/source/ApplicationPresentationSource.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/CrashReporter.h"
+#include "platform/services/ErrorTracker.h"
+
+namespace velmora {
+
+namespace {
+
+std::shared_ptr<const ApplicationConfigurationProtocol> makeDefaultConfiguration() {
+    // First, so the monitoring services run before anything else is built.
+    auto errorHandler = std::make_shared<ErrorHandler>(platform::CrashReporter::shared(), platform::Analytics::shared(),
+                                                       platform::ErrorTracker::shared());
+
+    // Not yet part of the application, and left empty: the status menu, the window sets of the
+    // poll display, the helpdesk client, the observer process manager, the poll-page extension
+    // parsers and the update manager.
+    return std::make_shared<ApplicationConfiguration>(
+        /*windowSetFactory*/ nullptr, std::make_shared<SpecsParserFactory>(),
+        std::make_shared<PresentationChangeEventHandlerFactory>(), std::make_shared<UserNotificationManagerFactory>(),
+        /*feedbackHandler*/ nullptr, std::make_shared<ConnectionManager>(), /*observerApplicationManager*/ nullptr,
+        std::make_shared<AppLogger>(), std::move(errorHandler),
+        /*noObserverMode*/ std::nullopt, /*skipApplicationFolderCheck*/ std::nullopt,
+        /*noErrorCheckUpdate*/ std::nullopt, ApplicationConfiguration::defaultPresentationSources(),
+        PollSpecificationsExtensionParsers{});
+}
+
+} // namespace
+
+std::shared_ptr<const ApplicationConfigurationProtocol> ApplicationConfiguration::defaultConfiguration() {
+    // Leaked: monitor threads may still reach the collaborators while the process exits.
+    static const auto* configuration =
+        new std::shared_ptr<const ApplicationConfigurationProtocol>(makeDefaultConfiguration());
+    return *configuration;
+}
+
+const PresentationSources& ApplicationConfiguration::defaultPresentationSources() {
+    // Keynote first: the monitor asks the sources in this order on every tick.
+    static const auto* sources = new PresentationSources{
+        std::make_shared<ApplicationPresentationSource>(std::make_shared<KeynoteSource>()),
+        std::make_shared<ApplicationPresentationSource>(std::make_shared<PowerPointSource>()),
+    };
+    return *sources;
+}
+
+} // namespace velmora

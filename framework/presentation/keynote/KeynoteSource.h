@@ -1,0 +1,43 @@
+#pragma once
+// Keynote over the scripting bridge: reads the current slide of a playing slide show and sends
+// next, previous and end. Every member is sent after a responds-to test; anything missing means no
+// slide or no command. Each operation opens its own scripting application object for the given
+// process and keeps nothing. Immutable; reading runs on the monitor's queue, commands and window
+// classification on the main thread.
+#include "framework/presentation/host/PresentationHostProtocol.h"
+#include "framework/presentation/scripting/ScriptingReads.h"
+#include "framework/presentation/source/ApplicationSourceProtocol.h"
+
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+class KeynoteSource final : public ApplicationSourceProtocol, public platform::Object {
+public:
+    static inline const std::string bundleIdentifier = "com.apple.iWork.Keynote";
+
+    // An empty opener uses the scripting bridge; without a host the registered one logs.
+    explicit KeynoteSource(ScriptingApplicationOpener opener = {},
+                           std::shared_ptr<const PresentationHostProtocol> host = nullptr);
+
+    const PresentationSourceMetadata& metadata() const override { return metadata_; }
+    PresentationMetadataList openPresentations() const override { return {}; }
+    std::shared_ptr<const SlideDetailsProtocol> slide(const ActiveApplicationProtocol& fromActiveApplication) const override;
+    void showNextSlide(const ActiveApplicationProtocol& fromActiveApplication) const override;
+    void showPreviousSlide(const ActiveApplicationProtocol& fromActiveApplication) const override;
+    void endSlideShow(const ActiveApplicationProtocol& fromActiveApplication) const override;
+    // A single window is the presentation view; for more windows nothing is classified yet.
+    ClassifiedWindows classifyWindows(const ApplicationWindows& windows) const override;
+
+private:
+    std::shared_ptr<platform::ScriptingApplication> open(const ActiveApplicationProtocol& application) const;
+    // The last window's document while a slide show plays; null otherwise.
+    static std::shared_ptr<platform::ScriptingObject> playingDocument(platform::ScriptingApplication& keynote);
+
+    const PresentationSourceMetadata metadata_;
+    const ScriptingApplicationOpener opener_;
+    const std::shared_ptr<const PresentationHostProtocol> host_;
+};
+
+} // namespace velmora

@@ -1,0 +1,43 @@
+#pragma once
+// The slide a presentation application shows in its running slide show.
+#include "framework/presentation/model/PresentationDetails.h"
+#include "framework/presentation/model/SlideSource.h"
+#include "platform/foundation/Object.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+// An Object so that it can travel in a notification's user information.
+class SlideDetailsProtocol : public platform::Object {
+public:
+    virtual std::shared_ptr<const PresentationDetailsProtocol> presentationDetails() const = 0;
+    virtual std::int64_t number() const = 0;
+    virtual std::string notes() const = 0;  // empty when the slide has none
+    virtual std::shared_ptr<const SlideSourceProtocol> source() const = 0;
+};
+
+class SlideDetails final : public SlideDetailsProtocol {
+public:
+    SlideDetails(std::shared_ptr<const PresentationDetailsProtocol> presentationDetails, std::int64_t number,
+                 std::string notes, std::shared_ptr<const SlideSourceProtocol> source)
+        : presentationDetails_(std::move(presentationDetails)), number_(number), notes_(std::move(notes)),
+          source_(std::move(source)) {}
+
+    std::shared_ptr<const PresentationDetailsProtocol> presentationDetails() const override {
+        return presentationDetails_;
+    }
+    std::int64_t number() const override { return number_; }
+    std::string notes() const override { return notes_; }
+    std::shared_ptr<const SlideSourceProtocol> source() const override { return source_; }
+
+private:
+    const std::shared_ptr<const PresentationDetailsProtocol> presentationDetails_;
+    const std::int64_t number_;
+    const std::string notes_;
+    const std::shared_ptr<const SlideSourceProtocol> source_;
+};
+
+} // namespace velmora

@@ -1,0 +1,76 @@
+#pragma once
+// A running application. Instances of this system's own bundles are real processes of the same
+// user, found in /proc by the bundle of their executable (X.app/Contents/MacOS/<exe>, identifier
+// from X.app/Contents/Info.plist), watched and signalled through pidfds; other applications
+// (Keynote, PowerPoint) are the desktop's. The same process gives the same object while someone
+// holds it. "isTerminated" is observable; it changes on a main-queue turn after the process
+// ended, and observers hear of it on a later turn. A process identifier <= 0 is never signalled.
+// Any thread.
+#include "platform/foundation/Observable.h"
+#include "platform/foundation/Url.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform {
+
+class ProcessHandle;
+
+using ApplicationActivationOptions = std::uint64_t;
+
+class RunningApplication : public Observable {
+public:
+    static constexpr ApplicationActivationOptions activateAllWindows = 1ull << 0;
+    static constexpr ApplicationActivationOptions activateIgnoringOtherApps = 1ull << 1;
+
+    static constexpr const char* isTerminatedKey = "isTerminated";
+
+    // This process.
+    static std::shared_ptr<RunningApplication> current();
+    // Every running application with that bundle identifier: processes of our own user in
+    // process-identifier order, then the desktop's applications in the desktop's order.
+    static std::vector<std::shared_ptr<RunningApplication>> runningApplications(const std::string& bundleIdentifier);
+    // Null when no such application runs. pid <= 0 gives null.
+    static std::shared_ptr<RunningApplication> withProcessIdentifier(pid_t pid);
+
+    pid_t processIdentifier() const { return pid_; }
+    const std::optional<std::string>& bundleIdentifier() const { return bundleIdentifier_; }
+    const std::optional<Url>& bundleURL() const { return bundleURL_; }
+    // Whether it is the desktop's active application.
+    bool isActive() const;
+    bool isTerminated() const { return terminated_.load(); }
+
+    // Makes it the desktop's active application. False when it has terminated.
+    bool activate(ApplicationActivationOptions options);
+    // Asks it to quit (SIGTERM; for this process: terminate() of the application on a later
+    // main-queue turn). False when it has terminated or cannot be reached.
+    bool terminate();
+    // Ends it at once (SIGKILL). False when it has terminated or cannot be reached.
+    bool forceTerminate();
+
+    ~RunningApplication() override;
+
+private:
+    friend class RunningApplicationRegistry;
+    enum class Kind { current, process, desktop };
+
+    RunningApplication(Kind kind, pid_t pid, std::optional<std::string> bundleIdentifier, std::optional<Url> bundleURL,
+                       std::shared_ptr<ProcessHandle> process);
+    // On the main queue, once the application ended.
+    void markTerminated();
+    bool signal(int signalNumber);
+
+    const Kind kind_;
+    const pid_t pid_;
+    const std::optional<std::string> bundleIdentifier_;
+    const std::optional<Url> bundleURL_;
+    const std::shared_ptr<ProcessHandle> process_;  // real processes: the pidfd
+    std::atomic<bool> terminated_{false};
+};
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// Makes and keeps track of RunningApplication objects so that one process gives one object while
+// it is held, and turns the ends of processes and desktop applications into isTerminated changes
+// on the main queue. Internal to platform/appkit. Any thread.
+#include "platform/appkit/BundleProcesses.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace platform {
+
+class Desktop;
+class RunningApplication;
+class SimulatedApplication;
+
+class RunningApplicationRegistry {
+public:
+    static std::shared_ptr<RunningApplication> current();
+    // A real process of this user; null when it ended meanwhile.
+    static std::shared_ptr<RunningApplication> forBundleProcess(const BundleProcess& process);
+    // One of the desktop's applications.
+    static std::shared_ptr<RunningApplication> forDesktopApplication(const SimulatedApplication& application);
+    // A child this process just started; it is reaped when it ends.
+    static std::shared_ptr<RunningApplication> forLaunchedChild(pid_t pid, std::optional<std::string> bundleIdentifier,
+                                                                const std::string& bundlePath);
+
+private:
+    // Turns the desktop's application ends into isTerminated changes.
+    static void observeDesktop(const std::shared_ptr<Desktop>& desktop);
+    // Marks the application terminated on a later main-queue turn.
+    static void reportEnded(const std::weak_ptr<RunningApplication>& application);
+};
+
+} // namespace platform

@@ -1,0 +1,60 @@
+#include "platform/appkit/View.h"
+
+#include "platform/appkit/Window.h"
+
+#include <algorithm>
+
+namespace platform {
+
+View::View(Rect frame) : frame_(frame) {}
+
+View::~View() {
+    for (auto& subview : subviews_) {
+        subview->superview_.reset();
+        subview->setWindow(nullptr);
+    }
+}
+
+void View::addSubview(const std::shared_ptr<View>& view) {
+    if (!view || view.get() == this) return;
+    view->removeFromSuperview();
+    subviews_.push_back(view);
+    view->superview_ = std::static_pointer_cast<View>(shared_from_this());
+    view->setWindow(window_);
+}
+
+void View::removeFromSuperview() {
+    auto parent = superview_.lock();
+    if (!parent) return;
+    auto keep = std::static_pointer_cast<View>(shared_from_this());
+    auto& siblings = parent->subviews_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
+    superview_.reset();
+    setWindow(nullptr);
+}
+
+std::shared_ptr<Window> View::window() const {
+    if (!window_) return nullptr;
+    return std::dynamic_pointer_cast<Window>(window_->weak_from_this().lock());
+}
+
+std::shared_ptr<View> View::hitTest(Point point) {
+    if (hidden_) return nullptr;
+    const Rect frame = frame_.standardized();
+    if (point.x < frame.minX() || point.x >= frame.maxX() || point.y < frame.minY() || point.y >= frame.maxY())
+        return nullptr;
+    const Point local{point.x - frame.minX(), point.y - frame.minY()};
+    // Front-most subviews come last.
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
+        if (auto hit = (*it)->hitTest(local)) return hit;
+    return std::static_pointer_cast<View>(shared_from_this());
+}
+
+void View::setWindow(Window* window) {
+    const bool changed = window_ != window;
+    window_ = window;
+    for (auto& subview : subviews_) subview->setWindow(window);
+    if (changed) viewDidMoveToWindow();
+}
+
+} // namespace platform

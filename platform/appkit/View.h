@@ -1,0 +1,55 @@
+#pragma once
+// A rectangle of a window's content: a frame in its superview's coordinates (y up), subviews in
+// back-to-front order, and the window it is in. A superview owns its subviews; a view refers to
+// its superview and window without owning them. Main thread only.
+#include "platform/appkit/Responder.h"
+#include "platform/graphics/Rect.h"
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class Window;
+
+class View : public Responder {
+public:
+    explicit View(Rect frame = {});
+    ~View() override;
+
+    Rect frame() const { return frame_; }
+    void setFrame(Rect frame) { frame_ = frame; }
+    // The frame's size at origin (0, 0): the view's own coordinates.
+    Rect bounds() const { return Rect({0, 0}, frame_.standardized().size); }
+
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden) { hidden_ = hidden; }
+
+    // Appends `view` in front of the other subviews, taking it from its old superview first.
+    void addSubview(const std::shared_ptr<View>& view);
+    void removeFromSuperview();
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    std::shared_ptr<View> superview() const { return superview_.lock(); }
+
+    // The window whose content this view is part of; null when none.
+    std::shared_ptr<Window> window() const;
+
+    // The front-most visible view at `point` (in the superview's coordinates): a subview's hit
+    // when one is hit, else this view; null when the point is outside or the view is hidden.
+    std::shared_ptr<View> hitTest(Point point);
+
+    // Called after the view (or an ancestor) moved into or out of a window.
+    virtual void viewDidMoveToWindow() {}
+
+private:
+    friend class Window;
+    void setWindow(Window* window);
+
+    Rect frame_;
+    bool hidden_ = false;
+    std::vector<std::shared_ptr<View>> subviews_;
+    std::weak_ptr<View> superview_;
+    Window* window_ = nullptr;  // non-owning; the window clears it before it goes away
+};
+
+} // namespace platform

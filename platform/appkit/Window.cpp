@@ -1,0 +1,211 @@
+#include "platform/appkit/Window.h"
+
+#include "platform/appkit/Application.h"
+#include "platform/appkit/Event.h"
+#include "platform/appkit/Screen.h"
+#include "platform/appkit/View.h"
+#include "platform/appkit/ViewController.h"
+#include "platform/appkit/WindowController.h"
+#include "platform/appkit/WindowDelegate.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/foundation/NotificationCenter.h"
+
+namespace platform {
+
+namespace {
+
+constexpr WindowStyleMask standardStyle =
+    Window::titledStyle | Window::closableStyle | Window::miniaturizableStyle | Window::resizableStyle;
+
+} // namespace
+
+Window::Window(Rect contentRect, WindowStyleMask styleMask) : frame_(contentRect), styleMask_(styleMask) {}
+
+Window::Window(std::shared_ptr<ViewController> contentViewController) : styleMask_(standardStyle) {
+    if (!contentViewController) return;
+    const auto view = contentViewController->view();
+    if (view) frame_ = Rect({0, 0}, view->frame().standardized().size);
+    setContentViewController(std::move(contentViewController));
+}
+
+Window::~Window() {
+    if (contentView_) contentView_->setWindow(nullptr);
+    if (visible_ && windowNumber_ != 0) Desktop::current()->windowServer().removeWindow(windowNumber_);
+}
+
+void Window::setFrame(Rect frame, bool) {
+    frame_ = frame;
+    if (contentView_) contentView_->setFrame(Rect({0, 0}, frame_.standardized().size));
+    updateWindowServer();
+}
+
+void Window::setLevel(int level) {
+    level_ = level;
+    updateWindowServer();
+}
+
+void Window::setTitle(std::string title) {
+    title_ = std::move(title);
+    updateWindowServer();
+}
+
+bool Window::isKeyWindow() const {
+    return visible_ && Application::shared()->keyWindow().get() == this;
+}
+
+std::shared_ptr<WindowController> Window::windowController() const {
+    if (!windowController_) return nullptr;
+    return std::dynamic_pointer_cast<WindowController>(windowController_->weak_from_this().lock());
+}
+
+void Window::setContentViewController(std::shared_ptr<ViewController> controller) {
+    contentViewController_ = std::move(controller);
+    attachContentView(contentViewController_ ? contentViewController_->view() : nullptr);
+}
+
+void Window::setContentView(std::shared_ptr<View> view) {
+    attachContentView(view);
+}
+
+void Window::attachContentView(const std::shared_ptr<View>& view) {
+    if (contentView_ == view) return;
+    if (contentView_) contentView_->setWindow(nullptr);
+    contentView_ = view;
+    if (!contentView_) return;
+    contentView_->removeFromSuperview();
+    contentView_->setFrame(Rect({0, 0}, frame_.standardized().size));
+    contentView_->setWindow(this);
+}
+
+std::shared_ptr<Screen> Window::screen() const {
+    std::shared_ptr<Screen> best;
+    double bestArea = 0;
+    for (const auto& candidate : Screen::screens()) {
+        const double area = candidate->frame().intersection(frame_).area();
+        // Among equal parts the later screen wins, as the window server decides.
+        if (area > 0 && area >= bestArea) {
+            best = candidate;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+void Window::orderFront(const std::shared_ptr<Object>&) {
+    show(false);
+}
+
+void Window::makeKeyAndOrderFront(const std::shared_ptr<Object>&) {
+    show(true);
+}
+
+void Window::makeKeyWindow() {
+    if (visible_) show(true);
+}
+
+void Window::orderOut(const std::shared_ptr<Object>&) {
+    if (!visible_) return;
+    auto keep = sharedAs<Window>();
+    const bool notify = viewAppeared_ && contentViewController_;
+    if (notify) contentViewController_->viewWillDisappear();
+    hide();
+    if (notify) {
+        viewAppeared_ = false;
+        contentViewController_->viewDidDisappear();
+    }
+}
+
+void Window::close() {
+    if (closing_) return;
+    closing_ = true;
+    // Observers and the delegate may drop the last other reference to this window.
+    auto keep = sharedAs<Window>();
+    const Notification notification{willCloseNotification, keep, {}};
+    NotificationCenter::defaultCenter().post(notification);
+    if (auto delegate = delegate_.lock()) delegate->windowWillClose(notification);
+    const bool notify = viewAppeared_ && contentViewController_;
+    if (notify) contentViewController_->viewWillDisappear();
+    hide();
+    if (notify) {
+        viewAppeared_ = false;
+        contentViewController_->viewDidDisappear();
+    }
+    closing_ = false;
+}
+
+void Window::sendEvent(const std::shared_ptr<Event>& event) {
+    if (!event) return;
+    std::shared_ptr<Responder> target;
+    switch (event->type()) {
+    case EventType::leftMouseDown:
+    case EventType::rightMouseDown:
+        if (contentView_) target = contentView_->hitTest(event->locationInWindow());
+        if (!target) target = sharedAs<Responder>();
+        if (!target) return;
+        if (event->type() == EventType::leftMouseDown)
+            target->mouseDown(event);
+        else
+            target->rightMouseDown(event);
+        return;
+    case EventType::keyDown:
+    case EventType::keyUp:
+        target = firstResponder_.lock();
+        if (!target) target = contentView_;
+        if (!target) target = sharedAs<Responder>();
+        if (!target) return;
+        if (event->type() == EventType::keyDown)
+            target->keyDown(event);
+        else
+            target->keyUp(event);
+        return;
+    }
+}
+
+void Window::show(bool makeKey) {
+    auto self = sharedAs<Window>();
+    const bool appearing = !viewAppeared_ && contentViewController_;
+    if (appearing) contentViewController_->viewWillAppear();
+    auto desktop = Desktop::current();
+    if (!visible_) {
+        visible_ = true;
+        DesktopWindow record;
+        record.number = windowNumber_;
+        record.ownerPid = desktop->ownProcessIdentifier();
+        record.ownerName = desktop->ownApplicationName();
+        record.bounds = Screen::displayRectFromScreenRect(frame_);
+        record.layer = level_;
+        record.name = title_;
+        record.onScreen = true;
+        record.content = typeName(*this);
+        if (contentViewController_) record.content += " (" + typeName(*contentViewController_) + ")";
+        windowNumber_ = desktop->windowServer().addWindow(std::move(record));
+    } else {
+        desktop->windowServer().orderFront(windowNumber_);
+    }
+    if (self) Application::shared()->windowDidShow(self, makeKey);
+    if (appearing) {
+        viewAppeared_ = true;
+        contentViewController_->viewDidAppear();
+    }
+}
+
+void Window::hide() {
+    if (!visible_) return;
+    visible_ = false;
+    Desktop::current()->windowServer().removeWindow(windowNumber_);
+    if (auto self = sharedAs<Window>()) Application::shared()->windowDidHide(self);
+}
+
+void Window::updateWindowServer() {
+    if (!visible_ || windowNumber_ == 0) return;
+    const Rect bounds = Screen::displayRectFromScreenRect(frame_);
+    const auto level = level_;
+    const auto title = title_;
+    Desktop::current()->windowServer().updateWindow(windowNumber_, [&](DesktopWindow& window) {
+        window.bounds = bounds;
+        window.layer = level;
+        window.name = title;
+    });
+}
+
+} // namespace platform

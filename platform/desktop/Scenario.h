@@ -1,0 +1,87 @@
+#pragma once
+// A scenario file (JSON) describes a desktop and what happens on it: screens, applications with
+// their presentations, other windows with their pictures, queued alert answers, and a timeline of
+// actions at times in seconds. Parsing builds a fresh Desktop; play() schedules the timeline on
+// the main queue. A file that cannot be read or does not describe a scenario gives an error
+// value naming the place ("timeline[2]: unknown action \"jump\""), never an exception.
+//
+//   {
+//     "screens": [ { "id": 1, "frame": [0, 0, 1920, 1080], "scale": 2 },
+//                  { "id": 2, "frame": [1920, 0, 1920, 1080] } ],
+//     "applications": [
+//       { "type": "keynote" | "powerpoint" | "application", "pid": 5000001, "name": "Keynote",
+//         "version": "13.1", "bundleIdentifier": "...", "hiddenMembers": ["version"],
+//         "slideShowScreen": 2, "presenterViewScreen": 1, "active": true,
+//         "presentations": [ { "name": "Deck.key", "path": "/Users/me/Deck.key",
+//           "slides": [ { "notes": "...", "notesShapes": ["text", null],
+//                         "picture": "#rrggbb" | "presenter-view" | { "png": "file.png" } } ] } ] } ],
+//     "windows": [ { "owner": "<bundle identifier or application name>", "name": "Title",
+//                    "frame": [x, y, w, h], "layer": 0, "picture": ..., "onScreen": true } ],
+//     "alertAnswers": [ "Do Not Move", 1 ],
+//     "timeline": [ { "at": 1.0, "action": "startSlideShow", "application": "keynote",
+//                     "presentation": 0, "slide": 1 },
+//                   { "at": 2.0, "action": "key", "key": "right" },
+//                   { "at": 3.0, "action": "click", "point": [100, 200], "button": "left" },
+//                   { "at": 3.5, "action": "click", "screen": 2 },
+//                   { "at": 4.0, "action": "chooseMenuItem", "title": "About Velmora" },
+//                   { "at": 5.0, "action": "clickBanner", "part": "action", "title": "..." },
+//                   { "at": 6.0, "action": "answerAlert", "button": "OK" },
+//                   { "at": 7.0, "action": "activate", "application": "keynote" },
+//                   { "at": 8.0, "action": "stopSlideShow", "application": "keynote" },
+//                   { "at": 9.0, "action": "setNotes", "application": "keynote", "slide": 2, "notes": "..." },
+//                   { "at": 11.0, "action": "quit", "application": "keynote" },
+//                   { "at": 12.0, "action": "quitDemo" } ]
+//   }
+//
+// Applications are named in actions by bundle identifier, name, or type ("keynote", "powerpoint").
+// Any thread for parsing; play() and the actions run on the main queue.
+#include "platform/desktop/Desktop.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct ScenarioAction {
+    double time = 0;          // seconds after play()
+    std::string description;  // "key right", "startSlideShow keynote"
+    std::function<void(Desktop& desktop)> perform;
+};
+
+class Scenario {
+public:
+    struct Result {
+        std::shared_ptr<Scenario> scenario;  // set on success
+        std::string error;                   // set on failure
+        explicit operator bool() const { return scenario != nullptr; }
+    };
+
+    // Relative picture paths are read from baseDirectory.
+    static Result parse(std::string_view json, const std::string& baseDirectory);
+    static Result load(const std::string& path);
+
+    Scenario(const Scenario&) = delete;
+    Scenario& operator=(const Scenario&) = delete;
+
+    const std::shared_ptr<Desktop>& desktop() const { return desktop_; }
+    // In file order (not necessarily time order).
+    const std::vector<ScenarioAction>& actions() const { return actions_; }
+
+    // Schedules every action on the main queue at its time from now; each is traced
+    // ("scenario: <description>") when it runs.
+    void play() const;
+    // Runs one action now on the calling thread (traced the same way).
+    void perform(std::size_t index) const;
+
+private:
+    Scenario() = default;
+    friend class ScenarioParser;
+
+    std::shared_ptr<Desktop> desktop_;
+    std::vector<ScenarioAction> actions_;
+};
+
+} // namespace platform

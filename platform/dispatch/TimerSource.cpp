@@ -1,0 +1,88 @@
+#include "platform/dispatch/TimerSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::dispatch {
+
+TimerSource::TimerSource(std::shared_ptr<DispatchQueue> queue) : queue_(std::move(queue)) {}
+
+void TimerSource::schedule(DispatchTime deadline, std::optional<double> repeating, double leeway) {
+    std::lock_guard lock(mutex_);
+    start_ = deadline;
+    // A non-positive or non-finite interval could never advance; such a timer fires once.
+    interval_ = repeating && std::isfinite(*repeating) && *repeating > 0 ? repeating : std::nullopt;
+    static_cast<void>(leeway);  // deadlines are kept exactly, so no leeway is ever taken
+    ++generation_;
+    if (resumed_ && !cancelled_) armLocked(0);
+}
+
+void TimerSource::setEventHandler(DispatchWork handler) {
+    std::lock_guard lock(mutex_);
+    handler_ = std::move(handler);
+}
+
+void TimerSource::resume() {
+    std::lock_guard lock(mutex_);
+    if (resumed_ || cancelled_) return;
+    resumed_ = true;
+    if (start_) armLocked(0);
+}
+
+void TimerSource::cancel() {
+    DispatchWork released;
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        ++generation_;
+        // The handler's captures are let go now, as a cancelled source never calls it again.
+        released = std::move(handler_);
+        handler_ = nullptr;
+    }
+}
+
+bool TimerSource::isCancelled() const {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+}
+
+DispatchTime TimerSource::deadlineLocked(std::int64_t index) const {
+    // Computed from the first deadline every time, so rounding never accumulates.
+    return *start_ + static_cast<double>(index) * interval_.value_or(0);
+}
+
+void TimerSource::armLocked(std::int64_t index) {
+    if (interval_) {
+        const double now = DispatchTime::now().seconds;
+        if (deadlineLocked(index).seconds <= now) {
+            // Every deadline that has already passed is covered by one firing, right away.
+            const double passed = std::min((now - start_->seconds) / *interval_, 1e15);
+            std::int64_t latest = std::max(index, static_cast<std::int64_t>(std::floor(passed)));
+            while (latest > index && deadlineLocked(latest).seconds > now) --latest;
+            while (deadlineLocked(latest + 1).seconds <= now) ++latest;
+            index = latest;
+        }
+    }
+    const std::uint64_t generation = generation_;
+    std::weak_ptr<TimerSource> weak = weak_from_this();
+    queue_->asyncAfter(deadlineLocked(index), [weak, generation, index] {
+        if (auto self = weak.lock()) self->fire(generation, index);
+    });
+}
+
+void TimerSource::fire(std::uint64_t generation, std::int64_t index) {
+    DispatchWork handler;
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_ || generation != generation_) return;
+        handler = handler_;
+    }
+    if (handler) handler();
+
+    // Armed only now, so a tick never overlaps the previous one.
+    std::lock_guard lock(mutex_);
+    if (cancelled_ || generation != generation_ || !interval_) return;
+    armLocked(index + 1);
+}
+
+} // namespace platform::dispatch

@@ -1,0 +1,26 @@
+#pragma once
+// Whole-file reads and atomic whole-file writes. Any thread.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::file {
+
+// The file's bytes; none when it cannot be opened or read.
+std::optional<std::string> read(const std::string& path);
+
+// Creates the directory that is to hold `path`, and its missing parents (mode 0700).
+void makeParentDirectory(const std::string& path);
+
+// Writes `contents` to a new file beside `path`, flushes it to disk and renames it over `path`,
+// so readers see the old or the new contents, never a part. Creates the parent directory (mode
+// 0700) when it is missing. False when any step fails; `path` is then untouched. `written`, when
+// given, receives the status of the new file (its inode, size and modification time are those
+// `path` has after the rename).
+bool writeAtomically(const std::string& path, std::string_view contents, mode_t mode = 0600,
+                     struct stat* written = nullptr);
+
+} // namespace platform::file

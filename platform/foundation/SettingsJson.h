@@ -1,0 +1,22 @@
+#pragma once
+// The JSON form of a settings domain: one object, keys in insertion order. Booleans, integers,
+// reals (always written with a fraction or exponent, so they read back as reals), text, arrays and
+// dictionaries map to their JSON kinds. A URL is written as {"$url": "<absolute text>"}; so that
+// no dictionary is mistaken for a URL, dictionary keys starting with "$" are written with one
+// more "$" in front. Any thread.
+#include "platform/foundation/Value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// None when the domain holds something JSON cannot: null, an object or a non-finite real.
+std::optional<std::string> settingsToJson(const Dictionary& domain);
+// None when the text is not JSON or not one object.
+std::optional<Dictionary> settingsFromJson(std::string_view text);
+// Whether `value` could be stored in a domain.
+bool isStorableSetting(const Value& value);
+
+} // namespace platform

@@ -1,0 +1,160 @@
+#include "platform/graphics/FilterImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+class EmptyNode final : public FilterImage::Node {
+public:
+    Rect extent() const override { return Rect::null(); }
+    FilterColor sample(Point) const override { return {}; }
+};
+
+class BitmapNode final : public FilterImage::Node {
+public:
+    explicit BitmapNode(std::shared_ptr<const BitmapImage> bitmap) : bitmap_(std::move(bitmap)) {}
+
+    Rect extent() const override {
+        return Rect(0, 0, static_cast<double>(bitmap_->width()), static_cast<double>(bitmap_->height()));
+    }
+
+    FilterColor sample(Point point) const override {
+        const double x = std::floor(point.x), y = std::floor(point.y);
+        if (!(x >= 0 && y >= 0 && x < static_cast<double>(bitmap_->width()) &&
+              y < static_cast<double>(bitmap_->height())))
+            return {};
+        const auto column = static_cast<std::size_t>(x);
+        const auto rowFromTop = bitmap_->height() - 1 - static_cast<std::size_t>(y);
+        const Rgba p = bitmap_->pixel(column, rowFromTop);
+        return {p.r / 255.0, p.g / 255.0, p.b / 255.0, p.a / 255.0};
+    }
+
+private:
+    std::shared_ptr<const BitmapImage> bitmap_;
+};
+
+bool contains(const Rect& rect, Point point) {
+    return !rect.isNull() && point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() &&
+           point.y < rect.maxY();
+}
+
+class CropNode final : public FilterImage::Node {
+public:
+    CropNode(FilterImage input, const Rect& rect)
+        : input_(std::move(input)), extent_(input_.extent().intersection(rect)) {}
+
+    Rect extent() const override { return extent_; }
+
+    FilterColor sample(Point point) const override {
+        return contains(extent_, point) ? input_.sample(point) : FilterColor{};
+    }
+
+private:
+    FilterImage input_;
+    Rect extent_;
+};
+
+class TransformNode final : public FilterImage::Node {
+public:
+    TransformNode(FilterImage input, const AffineTransform& transform, const AffineTransform& inverse)
+        : input_(std::move(input)), inputExtent_(input_.extent()), inverse_(inverse),
+          extent_(transform.apply(inputExtent_)) {}
+
+    Rect extent() const override { return extent_; }
+
+    FilterColor sample(Point point) const override {
+        if (!contains(extent_, point)) return {};
+        const Point source = inverse_.apply(point);
+        // Linear interpolation between the four pixel centres around the source point.
+        const double u = source.x - 0.5, v = source.y - 0.5;
+        const double i = std::floor(u), j = std::floor(v);
+        const double fx = u - i, fy = v - j;
+        FilterColor out;
+        const double columns[] = {i, i + 1}, rows[] = {j, j + 1};
+        const double wx[] = {1 - fx, fx}, wy[] = {1 - fy, fy};
+        for (int r = 0; r < 2; ++r) {
+            if (wy[r] == 0) continue;
+            for (int c = 0; c < 2; ++c) {
+                const double weight = wx[c] * wy[r];
+                if (weight == 0) continue;
+                const FilterColor s = input_.sample(clampedCentre(columns[c], rows[r]));
+                out.r += weight * s.r;
+                out.g += weight * s.g;
+                out.b += weight * s.b;
+                out.a += weight * s.a;
+            }
+        }
+        return out;
+    }
+
+private:
+    static double clampCentre(double centre, double low, double high) {
+        if (high - low < 1) return (low + high) / 2;
+        return std::clamp(centre, low + 0.5, high - 0.5);
+    }
+
+    Point clampedCentre(double column, double row) const {
+        return {clampCentre(column + 0.5, inputExtent_.minX(), inputExtent_.maxX()),
+                clampCentre(row + 0.5, inputExtent_.minY(), inputExtent_.maxY())};
+    }
+
+    FilterImage input_;
+    Rect inputExtent_;
+    AffineTransform inverse_;
+    Rect extent_;
+};
+
+class TranslateNode final : public FilterImage::Node {
+public:
+    TranslateNode(FilterImage input, double dx, double dy)
+        : input_(std::move(input)), dx_(dx), dy_(dy),
+          extent_(AffineTransform::makeTranslation(dx, dy).apply(input_.extent())) {}
+
+    Rect extent() const override { return extent_; }
+    FilterColor sample(Point point) const override { return input_.sample({point.x - dx_, point.y - dy_}); }
+
+private:
+    FilterImage input_;
+    double dx_;
+    double dy_;
+    Rect extent_;
+};
+
+const std::shared_ptr<const FilterImage::Node>& emptyNode() {
+    static const auto* node = new std::shared_ptr<const FilterImage::Node>(std::make_shared<EmptyNode>());
+    return *node;
+}
+
+} // namespace
+
+FilterImage::FilterImage() : node_(emptyNode()) {}
+
+FilterImage::FilterImage(std::shared_ptr<const BitmapImage> bitmap)
+    : node_(bitmap ? std::make_shared<BitmapNode>(std::move(bitmap)) : emptyNode()) {}
+
+FilterImage::FilterImage(std::shared_ptr<const Node> node) : node_(node ? std::move(node) : emptyNode()) {}
+
+Rect FilterImage::extent() const { return node_->extent(); }
+
+FilterColor FilterImage::sample(Point point) const { return node_->sample(point); }
+
+FilterImage FilterImage::croppedTo(const Rect& rect) const {
+    return FilterImage(std::make_shared<CropNode>(*this, rect));
+}
+
+FilterImage FilterImage::transformedBy(const AffineTransform& transform) const {
+    if (transform.isIdentity()) return *this;
+    const auto inverse = transform.inverted();
+    if (!inverse) return FilterImage();
+    // Whole-pixel moves keep pixels as they are; everything else is resampled.
+    if (transform.a == 1 && transform.b == 0 && transform.c == 0 && transform.d == 1 &&
+        transform.tx == std::floor(transform.tx) && transform.ty == std::floor(transform.ty))
+        return FilterImage(std::make_shared<TranslateNode>(*this, transform.tx, transform.ty));
+    return FilterImage(std::make_shared<TransformNode>(*this, transform, *inverse));
+}
+
+} // namespace platform

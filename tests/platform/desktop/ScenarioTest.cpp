@@ -1,0 +1,143 @@
+// Scenario files: the shipped example, playing a timeline on the virtual clock, and clear errors
+// for files that do not describe a scenario.
+#include "platform/desktop/Scenario.h"
+
+#include "platform/desktop/KeynoteSimulation.h"
+#include "platform/dispatch/DispatchBackend.h"
+#include "tests/platform/desktop/TraceCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace platform {
+namespace {
+
+std::string sourceDirectory() {
+    const char* dir = std::getenv("VELMORA_SOURCE_DIR");
+    return dir ? dir : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
+}
+
+class ScenarioTest : public ::testing::Test {
+protected:
+    void SetUp() override { dispatch::useManualBackend(); }
+
+    TraceCapture trace;
+};
+
+TEST_F(ScenarioTest, ExampleDescribesKeynoteOnTwoScreensWithPollCodes) {
+    auto result = Scenario::load(sourceDirectory() + "/examples/keynote-five-slides.json");
+    ASSERT_TRUE(result) << result.error;
+    auto desktop = result.scenario->desktop();
+    ASSERT_EQ(desktop->screens().size(), 2u);
+    EXPECT_EQ(desktop->screens()[1].bounds, Rect(1920, 0, 1920, 1080));
+    auto keynote = desktop->firstApplication<KeynoteSimulation>();
+    ASSERT_TRUE(keynote);
+    EXPECT_EQ(keynote->slideCount(0), 5u);
+    EXPECT_EQ(desktop->runningApplications("com.apple.finder").size(), 1u);
+    EXPECT_FALSE(result.scenario->actions().empty());
+}
+
+TEST_F(ScenarioTest, ExampleTimelinePlaysOnTheMainQueue) {
+    auto result = Scenario::load(sourceDirectory() + "/examples/keynote-five-slides.json");
+    ASSERT_TRUE(result) << result.error;
+    auto desktop = result.scenario->desktop();
+    auto keynote = desktop->firstApplication<KeynoteSimulation>();
+    bool quit = false;
+    desktop->setQuitHandler([&] { quit = true; });
+
+    result.scenario->play();
+    dispatch::advance(0.5);
+    EXPECT_FALSE(keynote->isPlaying());
+    dispatch::advance(1.0);  // 1.5 s
+    EXPECT_EQ(keynote->currentSlideNumber(), 1);
+    EXPECT_TRUE(keynote->isActive());
+    dispatch::advance(1.5);  // 3.0 s: one right arrow
+    EXPECT_EQ(keynote->currentSlideNumber(), 2);
+    dispatch::advance(20);
+    EXPECT_TRUE(keynote->isTerminated());
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(trace.contains("keynote: slide 2 of 5"));
+    EXPECT_TRUE(trace.contains("scenario: quitDemo"));
+}
+
+TEST_F(ScenarioTest, PicturesComeFromColoursBuiltInLooksAndPngFilesNextToTheScenario) {
+    const auto dir = std::filesystem::temp_directory_path() / ("velmora-scenario-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(sourceDirectory() + "/examples/presenter-view.png", dir / "look.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir / "scenario.json") << R"({
+      "applications": [ { "type": "application", "bundleIdentifier": "com.example.viewer", "name": "Viewer" } ],
+      "windows": [ { "owner": "Viewer", "frame": [0, 0, 100, 100], "picture": { "png": "look.png" } },
+                   { "owner": "com.example.viewer", "name": "Red", "frame": [0, 0, 10, 10], "picture": "#ff000080" },
+                   { "owner": "Viewer", "frame": [0, 0, 10, 10], "picture": "presenter-view", "layer": 3 } ] })";
+    auto result = Scenario::load((dir / "scenario.json").string());
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(result) << result.error;
+    auto windows = result.scenario->desktop()->windowServer().windows();
+    ASSERT_EQ(windows.size(), 3u);
+    EXPECT_EQ(windows[0].picture.description(), "presenter view");
+    EXPECT_EQ(windows[1].picture.colour(), (Rgba{255, 0, 0, 128}));
+    EXPECT_EQ(windows[1].name, "Red");
+    ASSERT_TRUE(windows[2].picture.image());
+    EXPECT_EQ(windows[2].picture.image()->width(), 640u);
+    EXPECT_FALSE(windows[2].name);  // no title given: the window list shows none
+}
+
+struct BadScenario {
+    const char* json;
+    const char* error;  // part of the message
+};
+
+void PrintTo(const BadScenario& c, std::ostream* out) {
+    for (const char* p = c.error; *p; ++p) *out << (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+}
+
+class BadScenarioTest : public ::testing::TestWithParam<BadScenario> {};
+
+TEST_P(BadScenarioTest, IsReportedWithItsPlace) {
+    TraceCapture trace;
+    auto result = Scenario::parse(GetParam().json, "/tmp");
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error.find(GetParam().error), std::string::npos) << result.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadScenarioTest,
+    ::testing::Values(
+        BadScenario{"", "not valid JSON"}, BadScenario{"{\"screens\": [", "not valid JSON (byte"},
+        BadScenario{"[]", "scenario: expected an object"}, BadScenario{"{\"screen\": []}", "unknown key \"screen\""},
+        BadScenario{"{\"screens\": [{\"frame\": [0, 0, 0, 10]}]}", "screens[0].frame"},
+        BadScenario{"{\"screens\": [{\"frame\": [5, 0, 10, 10]}]}", "main screen"},
+        BadScenario{"{\"screens\": [{\"id\": 1}, {\"id\": 1}]}", "used twice"},
+        BadScenario{"{\"applications\": [{\"type\": \"numbers\"}]}", "applications[0].type"},
+        BadScenario{"{\"applications\": [{\"type\": \"keynote\", \"slideShowScreen\": 4}]}", "no screen with identifier 4"},
+        BadScenario{"{\"applications\": [{\"type\": \"keynote\", \"pid\": 12}]}", "applications[0].pid"},
+        BadScenario{"{\"applications\": [{\"type\": \"keynote\", \"presentations\": [{\"slides\": []}]}]}",
+                    "presentations[0]: missing \"name\""},
+        BadScenario{"{\"applications\": [{\"type\": \"keynote\", \"presentations\": [{\"name\": \"a\", \"slides\": "
+                    "[{\"picture\": \"blue\"}]}]}]}",
+                    "slides[0].picture"},
+        BadScenario{"{\"applications\": [{\"type\": \"keynote\", \"presentations\": [{\"name\": \"a\", \"slides\": "
+                    "[{\"picture\": {\"png\": \"missing.png\"}}]}]}]}",
+                    "cannot read the PNG picture"},
+        BadScenario{"{\"windows\": [{\"owner\": \"Nobody\", \"frame\": [0, 0, 1, 1]}]}", "no application \"Nobody\""},
+        BadScenario{"{\"timeline\": [{\"action\": \"quitDemo\"}]}", "timeline[0]: missing \"at\""},
+        BadScenario{"{\"timeline\": [{\"at\": -1, \"action\": \"quitDemo\"}]}", "timeline[0].at"},
+        BadScenario{"{\"timeline\": [{\"at\": 1, \"action\": \"jump\"}]}", "unknown action \"jump\""},
+        BadScenario{"{\"timeline\": [{\"at\": 1, \"action\": \"key\", \"key\": \"hyperspace\"}]}", "unknown key"},
+        BadScenario{"{\"timeline\": [{\"at\": 1, \"action\": \"startSlideShow\"}]}", "missing \"application\""},
+        BadScenario{"{\"timeline\": [{\"at\": 1, \"action\": \"click\"}]}", "missing \"point\" or \"screen\""},
+        BadScenario{"{\"timeline\": [{\"at\": \"soon\", \"action\": \"quitDemo\"}]}", "timeline[0].at: expected a number"}));
+
+TEST(ScenarioLoadTest, MissingFileIsAnErrorNamingIt) {
+    auto result = Scenario::load("/nonexistent/velmora.json");
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error.find("/nonexistent/velmora.json"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace platform
