@@ -2,12 +2,14 @@
 
 #include "platform/desktop/Scenario.h"
 #include "platform/desktop/Trace.h"
+#include "platform/foundation/Bundle.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace platform {
 namespace {
@@ -35,9 +37,19 @@ std::shared_ptr<Desktop> desktopFromEnvironment() {
     return Desktop::makeDefault();
 }
 
+// How our process is named in the window list and the trace until appkit says otherwise: the
+// bundle's name, else the executable's.
+std::string defaultOwnName() {
+    if (auto bundle = Bundle::main())
+        if (auto name = bundle->infoDictionary().get("CFBundleName").stringValue(); name && !name->empty()) return *name;
+    std::error_code error;
+    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("pid ") + std::to_string(::getpid()) : executable.filename().string();
+}
+
 }  // namespace
 
-Desktop::Desktop() : ownPid_(::getpid()) {}
+Desktop::Desktop() : ownPid_(::getpid()), ownName_(defaultOwnName()) {}
 
 Desktop::~Desktop() = default;
 
@@ -84,7 +96,7 @@ std::string Desktop::ownApplicationName() const {
 
 std::string Desktop::applicationName(pid_t pid) const {
     std::lock_guard lock(mutex_);
-    if (pid == ownPid_) return ownName_.empty() ? "our application" : ownName_;
+    if (pid == ownPid_) return ownName_;
     for (const auto& app : applications_)
         if (app->processIdentifier() == pid) return app->name();
     return "pid " + std::to_string(pid);
@@ -188,7 +200,7 @@ bool Desktop::activate(pid_t pid) {
         if (!known) return false;
         if (active_ == pid) return true;
         previous = std::exchange(active_, pid);
-        if (pid == ownPid_) name = ownName_.empty() ? "our application" : ownName_;
+        if (pid == ownPid_) name = ownName_;
     }
     Trace::shared().emit("desktop", name + " is active");
     notify({DesktopEvent::Kind::activated, pid, previous});

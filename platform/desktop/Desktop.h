@@ -68,7 +68,8 @@ public:
     DesktopStatusBar& statusBar() { return statusBar_; }
     std::vector<DesktopScreen> screens() const { return windowServer_.screens(); }
 
-    // Our own process (the real one).
+    // Our own process (the real one). Its name starts as the main bundle's CFBundleName (else the
+    // executable's file name).
     pid_t ownProcessIdentifier() const { return ownPid_; }
     void setOwnApplicationName(std::string name);
     std::string ownApplicationName() const;

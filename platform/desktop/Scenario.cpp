@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -100,6 +101,17 @@ Rect rectangle(const json& value, const std::string& where) {
     return rect;
 }
 
+std::string numberText(double value) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+std::string screenText(const Rect& bounds) {
+    return "(" + numberText(bounds.minX()) + ", " + numberText(bounds.minY()) + ", " + numberText(bounds.width()) + ", " +
+           numberText(bounds.height()) + ")";
+}
+
 }  // namespace
 
 class ScenarioParser {
@@ -118,6 +130,11 @@ public:
         if (root.contains("windows")) parseWindows(requireArray(root["windows"], "windows"));
         if (root.contains("alertAnswers")) parseAlertAnswers(requireArray(root["alertAnswers"], "alertAnswers"));
         if (root.contains("timeline")) parseTimeline(requireArray(root["timeline"], "timeline"));
+        // Nothing is traced before the whole file has been read: a file that fails leaves no lines.
+        for (const auto& screen : desktop_->screens()) {
+            Trace::shared().emit("desktop", "screen " + std::to_string(screen.displayId) + " at " +
+                                                screenText(screen.bounds) + " scale " + numberText(screen.scale));
+        }
         for (auto& [app, active] : launched_) {
             desktop_->addApplication(app);
             if (active) desktop_->activate(app->processIdentifier());

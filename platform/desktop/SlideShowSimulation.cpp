@@ -106,7 +106,8 @@ std::size_t SlideShowSimulation::open(SimulatedPresentation presentation) {
         }
         documents_.insert(documents_.begin(), std::move(document));
     }
-    trace("opened " + name);
+    // What an application holds before it launches is its starting state, not something a person saw happen.
+    if (desktop()) trace("opened " + name);
     syncWindows();
     return 0;
 }

@@ -5,7 +5,9 @@
 // commands, by C++ calls or by keys and clicks while active, hidden scripting members, and the
 // record of received commands. Every visible change is traced in the application's category
 // ("keynote: slide 2 of 5"). Any thread: the model sits behind one mutex that is never held
-// while calling out (window server, desktop, trace).
+// while calling out (window server, desktop, trace). Window changes are applied one at a time
+// under a second lock that guards only the window bookkeeping (the window server never calls
+// back into an application).
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/SimulatedApplication.h"
 #include "platform/desktop/SimulatedPresentation.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform::dispatch {
 
@@ -18,8 +19,9 @@ void TimerSource::schedule(DispatchTime deadline, std::optional<double> repeatin
 }
 
 void TimerSource::setEventHandler(DispatchWork handler) {
+    // The replaced handler is destroyed after the lock is released, with its captures.
     std::lock_guard lock(mutex_);
-    handler_ = std::move(handler);
+    std::swap(handler_, handler);
 }
 
 void TimerSource::resume() {

@@ -1,10 +1,13 @@
 #include "platform/foundation/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <random>
 
 namespace platform::file {
@@ -36,14 +39,20 @@ void makeDirectories(const std::string& directory) {
     ::mkdir(directory.c_str(), 0700);
 }
 
+// "<path>.tmp.<pid>.<random>": the process identifier tells later writers whether its owner lives.
+constexpr std::string_view temporaryMarker = ".tmp.";
+
 std::string temporaryName(const std::string& path) {
     thread_local std::mt19937_64 random{std::random_device{}()};
-    return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(random() & 0xffffffffu);
+    return path + std::string(temporaryMarker) + std::to_string(::getpid()) + "." +
+           std::to_string(random() & 0xffffffffu);
 }
 
 } // namespace
 
-void makeParentDirectory(const std::string& path) { makeDirectories(parentOf(path)); }
+void makeParentDirectory(const std::string& path) {
+    makeDirectories(parentOf(path));
+}
 
 std::optional<std::string> read(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -83,6 +92,24 @@ bool writeAtomically(const std::string& path, std::string_view contents, mode_t 
         ::close(directoryFd);
     }
     return true;
+}
+
+void removeStaleTemporaries(const std::string& path) {
+    std::string directory = parentOf(path);
+    std::string prefix = path.substr(path.rfind('/') + 1) + std::string(temporaryMarker);
+    DIR* stream = ::opendir(directory.c_str());
+    if (!stream) return;
+    while (const dirent* entry = ::readdir(stream)) {
+        std::string_view name = entry->d_name;
+        if (name.substr(0, prefix.size()) != prefix) continue;
+        std::string rest(name.substr(prefix.size()));
+        char* end = nullptr;
+        long pid = std::strtol(rest.c_str(), &end, 10);
+        if (pid <= 0 || end == rest.c_str() || *end != '.') continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((directory + "/" + std::string(name)).c_str());
+    }
+    ::closedir(stream);
 }
 
 } // namespace platform::file

@@ -23,4 +23,8 @@ void makeParentDirectory(const std::string& path);
 bool writeAtomically(const std::string& path, std::string_view contents, mode_t mode = 0600,
                      struct stat* written = nullptr);
 
+// Removes temporary files that writeAtomically() left beside `path` in processes that died
+// before renaming them (killed mid-write). Files of running processes are left alone.
+void removeStaleTemporaries(const std::string& path);
+
 } // namespace platform::file

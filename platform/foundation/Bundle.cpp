@@ -25,7 +25,9 @@ std::string parentOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string nameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
 
 bool isDirectory(const std::string& path) {
     struct stat info {};
@@ -88,7 +90,8 @@ Bundle::Bundle(std::string path, Kind kind) : path_(std::move(path)), kind_(kind
     if (kind_ == Kind::application) infoPath = path_ + "/Contents/Info.plist";
     if (kind_ == Kind::framework) infoPath = path_ + "/Info.plist";
     if (!infoPath.empty()) {
-        if (auto info = PropertyList::read(infoPath); info && info->dictionaryValue()) info_ = *info->dictionaryValue();
+        if (auto info = PropertyList::read(infoPath); info && info->dictionaryValue())
+            info_ = *info->dictionaryValue();
     }
 }
 
@@ -108,7 +111,8 @@ std::shared_ptr<Bundle> Bundle::containingAddress(const void* address) {
     std::optional<std::string> file;
     // The main program may be named as it was started (relative, or the current directory has
     // changed since): compare it with /proc/self/exe by identity instead of trusting the name.
-    struct stat codeInfo {}, executableInfo {};
+    struct stat codeInfo {
+    }, executableInfo{};
     bool named = info.dli_fname[0] != '\0' && ::stat(info.dli_fname, &codeInfo) == 0;
     if (!named || (executable && ::stat(executable->c_str(), &executableInfo) == 0 &&
                    codeInfo.st_dev == executableInfo.st_dev && codeInfo.st_ino == executableInfo.st_ino)) {
@@ -134,7 +138,9 @@ std::shared_ptr<Bundle> Bundle::withPath(std::string_view path) {
     return bundleFor(absolute, kindForName(absolute));
 }
 
-Url Bundle::url() const { return Url::fileUrl(path_, true); }
+Url Bundle::url() const {
+    return Url::fileUrl(path_, true);
+}
 
 std::string Bundle::resourcePath() const {
     switch (kind_) {
@@ -151,13 +157,16 @@ std::optional<std::string> Bundle::identifier() const {
     return identifier;
 }
 
-Value Bundle::objectForInfoDictionaryKey(const std::string& key) const { return info_.get(key); }
+Value Bundle::objectForInfoDictionaryKey(const std::string& key) const {
+    return info_.get(key);
+}
 
 std::optional<Url> Bundle::urlForResource(std::string_view name, std::string_view extension) const {
     std::string file(name);
     if (!extension.empty()) file += (extension.front() == '.' ? "" : ".") + std::string(extension);
     // A resource name names a file in the resource directory, nothing outside it.
-    if (file.empty() || file == "." || file == ".." || file.find("/..") != std::string::npos || file.rfind("../", 0) == 0)
+    if (file.empty() || file == "." || file == ".." || file.find("/..") != std::string::npos ||
+        file.rfind("../", 0) == 0)
         return std::nullopt;
     std::string path = resourcePath() + "/" + file;
     if (!exists(path)) return std::nullopt;
@@ -168,9 +177,12 @@ std::optional<std::string> Bundle::executablePath() const {
     auto name = info_.get("CFBundleExecutable").stringValue();
     if (!name || name->empty() || name->find('/') != std::string::npos) return std::nullopt;
     std::string path;
-    if (kind_ == Kind::application) path = path_ + "/Contents/MacOS/" + *name;
-    else if (kind_ == Kind::framework) path = path_ + "/" + *name;
-    else return std::nullopt;
+    if (kind_ == Kind::application)
+        path = path_ + "/Contents/MacOS/" + *name;
+    else if (kind_ == Kind::framework)
+        path = path_ + "/" + *name;
+    else
+        return std::nullopt;
     if (!exists(path)) return std::nullopt;
     return path;
 }

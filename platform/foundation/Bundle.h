@@ -35,8 +35,8 @@ public:
     Bundle(std::string path, Kind kind);
 
     Kind kind() const { return kind_; }
-    const std::string& path() const { return path_; }  // absolute, no trailing "/"
-    Url url() const;                                     // file URL of the directory
+    const std::string& path() const { return path_; } // absolute, no trailing "/"
+    Url url() const;                                  // file URL of the directory
     std::string resourcePath() const;
     // CFBundleIdentifier of the info dictionary, when it is non-empty text.
     std::optional<std::string> identifier() const;

@@ -31,8 +31,8 @@ bool hasUserInfo(std::string_view text) {
 }
 
 bool isSensitiveKey(std::string_view key) {
-    static constexpr std::array<std::string_view, 9> words = {"header", "authoriz", "credential", "password", "passwd",
-                                                             "apikey", "secret",   "token",      "cookie"};
+    static constexpr std::array<std::string_view, 9> words = {
+        "header", "authoriz", "credential", "password", "passwd", "apikey", "secret", "token", "cookie"};
     std::string normalized = lowerAlphanumerics(key);
     for (auto word : words)
         if (normalized.find(word) != std::string::npos) return true;
@@ -75,7 +75,8 @@ bool isSensitiveValue(const Value& value) {
         return false;
     }
     std::string_view trimmed = text;
-    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.front()))) trimmed.remove_prefix(1);
+    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.front())))
+        trimmed.remove_prefix(1);
     for (std::string_view scheme : {"basic ", "bearer ", "digest "})
         if (startsWithIgnoringCase(trimmed, scheme)) return true;
     return hasUserInfo(trimmed);

@@ -12,7 +12,7 @@ struct HandlerSlot {
 };
 
 HandlerSlot& slot() {
-    static auto* instance = new HandlerSlot;  // never destroyed: threads may still report at exit
+    static auto* instance = new HandlerSlot; // never destroyed: threads may still report at exit
     return *instance;
 }
 

@@ -22,7 +22,7 @@ public:
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
     ~CrossProcessLock() {
-        if (fd_ >= 0) ::close(fd_);  // releases the lock
+        if (fd_ >= 0) ::close(fd_); // releases the lock
     }
     CrossProcessLock(const CrossProcessLock&) = delete;
     CrossProcessLock& operator=(const CrossProcessLock&) = delete;
@@ -31,10 +31,9 @@ private:
     int fd_ = -1;
 };
 
-template <class Signature>
-Signature signatureOf(const struct stat& info) {
-    return Signature{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
-                     static_cast<long long>(info.st_size),
+template <class Signature> Signature signatureOf(const struct stat& info) {
+    return Signature{static_cast<unsigned long long>(info.st_dev),
+                     static_cast<unsigned long long>(info.st_ino), static_cast<long long>(info.st_size),
                      static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
@@ -75,7 +74,11 @@ bool JsonFileUserDefaultsStore::update(const std::function<void(Dictionary&)>& c
     struct stat written {};
     if (!file::writeAtomically(path_, *text, 0600, &written)) return false;
     cache_ = std::move(changed);
-    signature_ = signatureOf<Signature>(written);  // the file now holds what cache_ holds
+    signature_ = signatureOf<Signature>(written); // the file now holds what cache_ holds
+    if (!cleanedUp_) {
+        cleanedUp_ = true;
+        file::removeStaleTemporaries(path_);
+    }
     return true;
 }
 

@@ -3,7 +3,8 @@
 // - Writes are atomic: a temporary file in the same directory, flushed, then renamed over the
 //   file, so a reader (this or another process) sees the old or the new contents, never a part.
 //   Read-modify-write cycles of several processes are serialised with a lock file beside it.
-// - A write whose contents equal the file's is skipped.
+// - A write whose contents equal the file's is skipped. The first write also removes temporary
+//   files that writers killed mid-write left behind.
 // - Every load checks the file (device, inode, size, modification time) and re-reads it when
 //   another process replaced it.
 // - A missing, truncated, non-JSON or wrongly shaped file reads as empty and is left as it is
@@ -36,8 +37,9 @@ private:
 
     std::string path_;
     std::mutex mutex_;
-    std::optional<Signature> signature_;  // of the file the cache was read from; none = no file
+    std::optional<Signature> signature_; // of the file the cache was read from; none = no file
     bool loadedOnce_ = false;
+    bool cleanedUp_ = false; // stale temporary files of killed writers removed
     Dictionary cache_;
 };
 

@@ -11,7 +11,7 @@ struct NotificationCenter::Registration {
     std::uint64_t id = 0;
     std::string name;
     bool anyObject = true;
-    std::weak_ptr<Object> object;  // compared by owner: identity, also after the object is gone
+    std::weak_ptr<Object> object; // compared by owner: identity, also after the object is gone
     std::shared_ptr<DispatchQueue> queue;
     std::shared_ptr<const Block> block;
     std::atomic<bool> active{true};
@@ -25,14 +25,13 @@ struct NotificationCenter::Registration {
 };
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static auto* center = new NotificationCenter;  // never destroyed: posts may come at exit
+    static auto* center = new NotificationCenter; // never destroyed: posts may come at exit
     return *center;
 }
 
-std::shared_ptr<NotificationObserverToken> NotificationCenter::addObserver(std::string name,
-                                                                           std::shared_ptr<Object> object,
-                                                                           std::shared_ptr<DispatchQueue> queue,
-                                                                           Block block) {
+std::shared_ptr<NotificationObserverToken>
+NotificationCenter::addObserver(std::string name, std::shared_ptr<Object> object,
+                                std::shared_ptr<DispatchQueue> queue, Block block) {
     auto registration = std::make_shared<Registration>();
     registration->name = std::move(name);
     registration->anyObject = object == nullptr;

@@ -18,11 +18,12 @@ struct Observable::Registry {
 
     std::mutex mutex;
     std::uint64_t nextId = 1;
-    bool alive = true;  // false once the observable object is gone
+    bool alive = true; // false once the observable object is gone
     std::vector<Registration> registrations;
 
     bool isRegistered(std::uint64_t id) {
-        return std::any_of(registrations.begin(), registrations.end(), [&](const auto& r) { return r.id == id; });
+        return std::any_of(registrations.begin(), registrations.end(),
+                           [&](const auto& r) { return r.id == id; });
     }
 };
 
@@ -37,10 +38,16 @@ Observable::~Observable() {
 void Observable::addObserver(const std::shared_ptr<KeyValueObserver>& observer, std::string keyPath) {
     if (!observer) return;
     std::lock_guard lock(registry_->mutex);
-    registry_->registrations.push_back({registry_->nextId++, std::move(keyPath), observer});
+    auto& registrations = registry_->registrations;
+    // Observers that went away without removing themselves leave nothing behind.
+    registrations.erase(std::remove_if(registrations.begin(), registrations.end(),
+                                       [](const auto& r) { return r.observer.expired(); }),
+                        registrations.end());
+    registrations.push_back({registry_->nextId++, std::move(keyPath), observer});
 }
 
-void Observable::removeObserver(const std::shared_ptr<KeyValueObserver>& observer, const std::string& keyPath) {
+void Observable::removeObserver(const std::shared_ptr<KeyValueObserver>& observer,
+                                const std::string& keyPath) {
     std::lock_guard lock(registry_->mutex);
     auto& registrations = registry_->registrations;
     auto it = std::find_if(registrations.begin(), registrations.end(), [&](const auto& r) {

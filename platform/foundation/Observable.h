@@ -33,8 +33,7 @@ public:
 protected:
     void didChangeValue(const std::string& keyPath);
 
-    template <class T>
-    std::shared_ptr<T> sharedFromThisAs() {
+    template <class T> std::shared_ptr<T> sharedFromThisAs() {
         return std::dynamic_pointer_cast<T>(shared_from_this());
     }
 

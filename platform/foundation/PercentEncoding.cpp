@@ -5,23 +5,30 @@ namespace platform::percent {
 namespace {
 
 bool isUnreserved(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 bool isSubDelimiter(unsigned char c) {
     switch (c) {
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
-        return true;
-    default:
-        return false;
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=': return true;
+    default: return false;
     }
 }
 
 bool isAllowed(unsigned char c, Place place) {
     if (isUnreserved(c)) return true;
     switch (place) {
-    case Place::pathSegment: return isSubDelimiter(c) || c == ':' || c == '@';
     case Place::path: return isSubDelimiter(c) || c == ':' || c == '@' || c == '/';
     case Place::host: return isSubDelimiter(c) || c == ':' || c == '[' || c == ']';
     case Place::queryItem:

@@ -7,11 +7,10 @@ namespace platform::percent {
 
 // Where a piece of text goes; decides which characters stay as they are.
 enum class Place {
-    pathSegment,  // unreserved, sub-delims, ":" "@"
-    path,         // as pathSegment, plus "/"
-    host,         // unreserved, sub-delims, ":" "[" "]"
-    queryItem,    // unreserved, sub-delims but "&" "=" "+", plus ":" "@" "/" "?"
-    fragment,     // unreserved, sub-delims, ":" "@" "/" "?"
+    path,        // unreserved, sub-delims, ":" "@" "/"
+    host,        // unreserved, sub-delims, ":" "[" "]"
+    queryItem,   // unreserved, sub-delims but "&" "=" "+", plus ":" "@" "/" "?"
+    fragment,    // unreserved, sub-delims, ":" "@" "/" "?"
 };
 
 std::string encode(std::string_view text, Place place);

@@ -33,10 +33,12 @@ std::vector<std::string> commandLine() {
 
 } // namespace
 
-ProcessInfo::ProcessInfo() : state_(new State) { state_->arguments = commandLine(); }
+ProcessInfo::ProcessInfo() : state_(new State) {
+    state_->arguments = commandLine();
+}
 
 ProcessInfo& ProcessInfo::processInfo() {
-    static auto* instance = new ProcessInfo;  // never destroyed: read from any thread until exit
+    static auto* instance = new ProcessInfo; // never destroyed: read from any thread until exit
     return *instance;
 }
 
@@ -50,7 +52,9 @@ void ProcessInfo::setArguments(std::vector<std::string> arguments) {
     state_->arguments = std::move(arguments);
 }
 
-int ProcessInfo::processIdentifier() const { return static_cast<int>(::getpid()); }
+int ProcessInfo::processIdentifier() const {
+    return static_cast<int>(::getpid());
+}
 
 std::optional<std::string> ProcessInfo::environment(const std::string& name) const {
     if (const char* value = std::getenv(name.c_str())) return std::string(value);

@@ -42,7 +42,8 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
     if (digits.empty()) return std::nullopt;
     int base = 10;
     std::size_t start = (digits[0] == '-' || digits[0] == '+') ? 1 : 0;
-    if (digits.size() > start + 2 && digits[start] == '0' && (digits[start + 1] == 'x' || digits[start + 1] == 'X'))
+    if (digits.size() > start + 2 && digits[start] == '0' &&
+        (digits[start + 1] == 'x' || digits[start + 1] == 'X'))
         base = 16;
     errno = 0;
     char* end = nullptr;
@@ -84,7 +85,7 @@ std::optional<Value> toValue(const pugi::xml_node& node, int depth) {
             dictionary.set(*key, std::move(*value));
             key.reset();
         }
-        if (key) return std::nullopt;  // a key without its value
+        if (key) return std::nullopt; // a key without its value
         return Value(std::move(dictionary));
     }
     if (name == "array") {
@@ -145,7 +146,9 @@ bool append(pugi::xml_node parent, const Value& value, int depth) {
     case Value::Kind::real:
         parent.append_child("real").text().set(formatReal(*value.doubleValue()).c_str());
         return true;
-    case Value::Kind::string: parent.append_child("string").text().set(value.stringValue()->c_str()); return true;
+    case Value::Kind::string:
+        parent.append_child("string").text().set(value.stringValue()->c_str());
+        return true;
     case Value::Kind::url:
         parent.append_child("string").text().set(value.urlValue()->absoluteString().c_str());
         return true;
@@ -171,7 +174,8 @@ bool append(pugi::xml_node parent, const Value& value, int depth) {
 
 std::optional<Value> PropertyList::parse(std::string_view xml) {
     pugi::xml_document document;
-    auto result = document.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    auto result =
+        document.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!result) return std::nullopt;
     pugi::xml_node root = document.document_element();
     if (!root) return std::nullopt;
@@ -200,7 +204,8 @@ std::optional<std::string> PropertyList::serialize(const Value& value) {
     declaration.append_attribute("version") = "1.0";
     declaration.append_attribute("encoding") = "UTF-8";
     document.append_child(pugi::node_doctype)
-        .set_value("plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
+        .set_value("plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                   "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
     auto plist = document.append_child("plist");
     plist.append_attribute("version") = "1.0";
     if (!append(plist, value, 0)) return std::nullopt;

@@ -15,8 +15,12 @@ constexpr const char* urlTag = "$url";
 // Deeper nesting than this is neither written nor read (the file is outside input).
 constexpr int maxDepth = 256;
 
-std::string escapedKey(const std::string& key) { return !key.empty() && key.front() == '$' ? "$" + key : key; }
-std::string unescapedKey(const std::string& key) { return !key.empty() && key.front() == '$' ? key.substr(1) : key; }
+std::string escapedKey(const std::string& key) {
+    return !key.empty() && key.front() == '$' ? "$" + key : key;
+}
+std::string unescapedKey(const std::string& key) {
+    return !key.empty() && key.front() == '$' ? key.substr(1) : key;
+}
 
 std::optional<Json> toJson(const Value& value, int depth) {
     if (depth > maxDepth) return std::nullopt;
@@ -96,8 +100,10 @@ bool nestsTooDeep(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -125,6 +131,8 @@ std::optional<Dictionary> settingsFromJson(std::string_view text) {
     return dictionaryFromJson(json);
 }
 
-bool isStorableSetting(const Value& value) { return toJson(value, 1).has_value(); }
+bool isStorableSetting(const Value& value) {
+    return toJson(value, 1).has_value();
+}
 
 } // namespace platform

@@ -10,10 +10,10 @@ namespace platform {
 struct UriReference {
     std::optional<std::string> scheme;
     bool hasAuthority = false;
-    std::optional<std::string> userInfo;  // percent-encoded
-    std::string host;                     // percent-encoded; an IP literal without its brackets
+    std::optional<std::string> userInfo; // percent-encoded
+    std::string host;                    // percent-encoded; an IP literal without its brackets
     std::optional<int> port;
-    std::string path;  // percent-encoded
+    std::string path; // percent-encoded
     std::optional<std::string> query;
     std::optional<std::string> fragment;
 

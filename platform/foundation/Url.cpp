@@ -39,7 +39,8 @@ std::optional<std::string> resolve(std::string_view text, const std::string& bas
     const char* errorPos = nullptr;
     if (uriParseSingleUriExA(&relative, text.data(), text.data() + text.size(), &errorPos) != URI_SUCCESS)
         return std::nullopt;
-    if (uriParseSingleUriExA(&absoluteBase, base.data(), base.data() + base.size(), &errorPos) != URI_SUCCESS) {
+    if (uriParseSingleUriExA(&absoluteBase, base.data(), base.data() + base.size(), &errorPos) !=
+        URI_SUCCESS) {
         uriFreeUriMembersA(&relative);
         return std::nullopt;
     }
@@ -48,7 +49,8 @@ std::optional<std::string> resolve(std::string_view text, const std::string& bas
         int required = 0;
         if (uriToStringCharsRequiredA(&resolved, &required) == URI_SUCCESS) {
             std::vector<char> buffer(static_cast<std::size_t>(required) + 1);
-            if (uriToStringA(buffer.data(), &resolved, required + 1, nullptr) == URI_SUCCESS) result = buffer.data();
+            if (uriToStringA(buffer.data(), &resolved, required + 1, nullptr) == URI_SUCCESS)
+                result = buffer.data();
         }
         uriFreeUriMembersA(&resolved);
     }
@@ -78,7 +80,9 @@ Url Url::fileUrl(std::string_view path, bool isDirectory) {
     return Url("file://" + percent::encode(absolute, percent::Place::path));
 }
 
-const std::string& Url::absoluteString() const { return parts_->text; }
+const std::string& Url::absoluteString() const {
+    return parts_->text;
+}
 
 std::string Url::scheme() const {
     std::string out = parts_->reference.scheme.value_or("");
@@ -92,7 +96,9 @@ std::optional<std::string> Url::host() const {
     return reference.host;
 }
 
-std::optional<int> Url::port() const { return parts_->reference.port; }
+std::optional<int> Url::port() const {
+    return parts_->reference.port;
+}
 
 std::string Url::path() const {
     std::string out = percent::decode(parts_->reference.path);
@@ -100,10 +106,18 @@ std::string Url::path() const {
     return out;
 }
 
-std::string Url::percentEncodedPath() const { return parts_->reference.path; }
-std::optional<std::string> Url::query() const { return parts_->reference.query; }
-std::optional<std::string> Url::fragment() const { return parts_->reference.fragment; }
-bool Url::isFileUrl() const { return scheme() == "file"; }
+std::string Url::percentEncodedPath() const {
+    return parts_->reference.path;
+}
+std::optional<std::string> Url::query() const {
+    return parts_->reference.query;
+}
+std::optional<std::string> Url::fragment() const {
+    return parts_->reference.fragment;
+}
+bool Url::isFileUrl() const {
+    return scheme() == "file";
+}
 
 std::string Url::lastPathComponent() const {
     std::string decoded = path();
@@ -131,7 +145,7 @@ Url Url::appendingPathComponent(std::string_view component) const {
     } else if (p.back() != '/') {
         p += '/';
     }
-    if (!p.empty()) encoded.erase(0, std::min(encoded.size(), encoded.find_first_not_of('/')));  // no "//"
+    if (!p.empty()) encoded.erase(0, std::min(encoded.size(), encoded.find_first_not_of('/'))); // no "//"
     p += encoded;
     return Url(reference.join());
 }

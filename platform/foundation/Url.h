@@ -19,15 +19,15 @@ public:
     static Url fileUrl(std::string_view path, bool isDirectory = false);
 
     const std::string& absoluteString() const;
-    std::string scheme() const;                // lower-case; empty for relative references
-    std::optional<std::string> host() const;   // none when there is no authority or no host in it
+    std::string scheme() const;              // lower-case; empty for relative references
+    std::optional<std::string> host() const; // none when there is no authority or no host in it
     std::optional<int> port() const;
-    std::string path() const;                  // percent-decoded, a trailing "/" removed (not of "/")
+    std::string path() const; // percent-decoded, a trailing "/" removed (not of "/")
     std::string percentEncodedPath() const;
-    std::optional<std::string> query() const;  // percent-encoded, without "?"
-    std::optional<std::string> fragment() const;  // percent-encoded, without "#"
+    std::optional<std::string> query() const;    // percent-encoded, without "?"
+    std::optional<std::string> fragment() const; // percent-encoded, without "#"
     bool isFileUrl() const;
-    std::string lastPathComponent() const;     // of path(); "/" for the root
+    std::string lastPathComponent() const; // of path(); "/" for the root
     // The URL with its last path segment removed (the path then ends in "/"); query and fragment
     // are kept. A URL whose path is empty or "/" comes back unchanged.
     Url deletingLastPathComponent() const;
@@ -41,7 +41,7 @@ private:
     struct Parts;
     // `text` must already be a valid URI reference.
     explicit Url(std::string text);
-    std::shared_ptr<const Parts> parts_;  // shared: copies are cheap, the value never changes
+    std::shared_ptr<const Parts> parts_; // shared: copies are cheap, the value never changes
 };
 
 } // namespace platform

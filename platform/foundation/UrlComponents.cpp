@@ -5,7 +5,6 @@
 
 namespace platform {
 
-
 UrlComponents::UrlComponents(const Url& url) {
     auto reference = UriReference::split(url.absoluteString());
     scheme_ = reference.scheme;
@@ -34,9 +33,13 @@ void UrlComponents::setHost(std::optional<std::string> host) {
     host_ = host ? std::optional(percent::encode(*host, percent::Place::host)) : std::nullopt;
 }
 
-std::string UrlComponents::path() const { return percent::decode(path_); }
+std::string UrlComponents::path() const {
+    return percent::decode(path_);
+}
 
-void UrlComponents::setPath(std::string_view path) { path_ = percent::encode(path, percent::Place::path); }
+void UrlComponents::setPath(std::string_view path) {
+    path_ = percent::encode(path, percent::Place::path);
+}
 
 std::optional<std::string> UrlComponents::query() const {
     if (!query_) return std::nullopt;
@@ -55,7 +58,8 @@ std::optional<std::vector<UrlQueryItem>> UrlComponents::queryItems() const {
         if (equals == std::string_view::npos) {
             items.push_back({percent::decode(item), std::nullopt});
         } else {
-            items.push_back({percent::decode(item.substr(0, equals)), percent::decode(item.substr(equals + 1))});
+            items.push_back(
+                {percent::decode(item.substr(0, equals)), percent::decode(item.substr(equals + 1))});
         }
         if (end == rest.size()) break;
         rest.remove_prefix(end + 1);

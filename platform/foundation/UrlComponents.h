@@ -14,7 +14,7 @@ namespace platform {
 
 struct UrlQueryItem {
     std::string name;
-    std::optional<std::string> value;  // none: the item is written without "="
+    std::optional<std::string> value; // none: the item is written without "="
     bool operator==(const UrlQueryItem&) const = default;
 };
 
@@ -29,19 +29,19 @@ public:
     const std::optional<std::string>& scheme() const { return scheme_; }
     void setScheme(std::optional<std::string> scheme) { scheme_ = std::move(scheme); }
 
-    std::optional<std::string> host() const;  // percent-decoded
+    std::optional<std::string> host() const; // percent-decoded
     void setHost(std::optional<std::string> host);
     const std::optional<std::string>& percentEncodedHost() const { return host_; }
 
     const std::optional<int>& port() const { return port_; }
     void setPort(std::optional<int> port) { port_ = port; }
 
-    std::string path() const;  // percent-decoded
+    std::string path() const; // percent-decoded
     void setPath(std::string_view path);
     const std::string& percentEncodedPath() const { return path_; }
     void setPercentEncodedPath(std::string path) { path_ = std::move(path); }
 
-    std::optional<std::string> query() const;  // percent-decoded
+    std::optional<std::string> query() const; // percent-decoded
     const std::optional<std::string>& percentEncodedQuery() const { return query_; }
     void setPercentEncodedQuery(std::optional<std::string> query) { query_ = std::move(query); }
     // None when there is no query; an empty query ("?") gives an empty list.
@@ -49,7 +49,7 @@ public:
     // None removes the query; an empty list leaves an empty one ("?").
     void setQueryItems(const std::optional<std::vector<UrlQueryItem>>& items);
 
-    std::optional<std::string> fragment() const;  // percent-decoded
+    std::optional<std::string> fragment() const; // percent-decoded
     void setFragment(std::optional<std::string> fragment);
     const std::optional<std::string>& percentEncodedFragment() const { return fragment_; }
 
@@ -61,12 +61,12 @@ public:
 
 private:
     std::optional<std::string> scheme_;
-    std::optional<std::string> userInfo_;  // percent-encoded, kept from a parsed URL
-    std::optional<std::string> host_;      // percent-encoded
+    std::optional<std::string> userInfo_; // percent-encoded, kept from a parsed URL
+    std::optional<std::string> host_;     // percent-encoded
     std::optional<int> port_;
-    std::string path_;                     // percent-encoded
-    std::optional<std::string> query_;     // percent-encoded
-    std::optional<std::string> fragment_;  // percent-encoded
+    std::string path_;                    // percent-encoded
+    std::optional<std::string> query_;    // percent-encoded
+    std::optional<std::string> fragment_; // percent-encoded
 };
 
 } // namespace platform

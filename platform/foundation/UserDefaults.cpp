@@ -18,7 +18,7 @@ struct StandardSlot {
 };
 
 StandardSlot& standardSlot() {
-    static auto* slot = new StandardSlot;  // never destroyed: settings may be read at exit
+    static auto* slot = new StandardSlot; // never destroyed: settings may be read at exit
     return *slot;
 }
 
@@ -44,7 +44,8 @@ std::shared_ptr<UserDefaults> UserDefaults::standard() {
     auto& slot = standardSlot();
     std::lock_guard lock(slot.mutex);
     if (!slot.defaults)
-        slot.defaults = std::make_shared<UserDefaults>(std::make_shared<JsonFileUserDefaultsStore>(standardSettingsPath()));
+        slot.defaults = std::make_shared<UserDefaults>(
+            std::make_shared<JsonFileUserDefaultsStore>(standardSettingsPath()));
     return slot.defaults;
 }
 
@@ -86,7 +87,9 @@ std::optional<std::string> UserDefaults::stringForKey(const std::string& key) co
     return objectForKey(key).stringValue();
 }
 
-std::optional<bool> UserDefaults::boolForKey(const std::string& key) const { return objectForKey(key).boolValue(); }
+std::optional<bool> UserDefaults::boolForKey(const std::string& key) const {
+    return objectForKey(key).boolValue();
+}
 
 std::optional<std::int64_t> UserDefaults::integerForKey(const std::string& key) const {
     return objectForKey(key).intValue();
@@ -108,7 +111,9 @@ std::optional<Array> UserDefaults::arrayForKey(const std::string& key) const {
     return std::nullopt;
 }
 
-std::optional<Url> UserDefaults::urlForKey(const std::string& key) const { return objectForKey(key).urlValue(); }
+std::optional<Url> UserDefaults::urlForKey(const std::string& key) const {
+    return objectForKey(key).urlValue();
+}
 
 bool UserDefaults::set(const std::string& key, const Value& value) {
     if (value.isNull()) return removeObjectForKey(key);

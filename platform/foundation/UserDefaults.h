@@ -57,7 +57,7 @@ public:
 
 private:
     std::shared_ptr<UserDefaultsStore> store_;
-    mutable std::mutex mutex_;  // guards registration_
+    mutable std::mutex mutex_; // guards registration_
     Dictionary registration_;
 };
 

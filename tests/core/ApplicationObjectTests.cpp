@@ -81,6 +81,7 @@ TEST_F(ApplicationObject, IgnoresADetectionWithoutPresentationDetails) {
     auto app = VelmoraApp::make(*config);
     app->slideSourceDetected(slideSourceDetected("Keynote", "8.1", std::nullopt, /*withPresentation*/ false));
     EXPECT_TRUE(storedSources().empty());
+    verifyAndLeak(strict.get());
 }
 
 TEST_F(ApplicationObject, LeavesAnEmptyPresentationURLWithoutAFile) {
@@ -190,6 +191,7 @@ TEST_F(ApplicationObject, UncaughtExceptionsWaitForThePublishedObject) {
     auto handler = platform::uncaughtExceptionHandler();
     ASSERT_TRUE(handler);
     handler(platform::Exception("NSGenericException", "boom"));
+    verifyAndLeak(strict.get());
 }
 
 } // namespace

@@ -33,6 +33,19 @@ protected:
         platform::Application::shared()->setExitHook([this](int status) { exitStatus = status; });
     }
 
+    // The application object never goes away (its observers hold it), nor do the doubles it
+    // holds: their expectations are checked here instead of at their destruction.
+    void TearDown() override {
+        verifyAndLeak(errorHandler.get());
+        verifyAndLeak(connectionManager.get());
+    }
+
+    template <class Mock>
+    static void verifyAndLeak(Mock* mock) {
+        ::testing::Mock::VerifyAndClearExpectations(mock);
+        ::testing::Mock::AllowLeak(mock);
+    }
+
     // A configuration over the doubles; the move-to-Applications offer is skipped.
     std::shared_ptr<ApplicationConfiguration> configuration(
         std::shared_ptr<const ObserverApplicationManagerProtocol> observerManager = nullptr) {

@@ -1,6 +1,7 @@
 #include "framework/display/window/ApplicationWindowCollectionIdentifier.h"
 
 #include "framework/display/window/ApplicationWindowFactory.h"
+#include "platform/graphics/WindowList.h"
 
 #include <algorithm>
 
@@ -14,6 +15,10 @@ ApplicationWindowCollectionIdentifier::ApplicationWindowCollectionIdentifier(Fac
 std::shared_ptr<const ApplicationWindowFactoryProtocol> ApplicationWindowCollectionIdentifier::defaultFactoryClosure(
     std::int32_t pid) {
     return std::make_shared<ApplicationWindowFactory>(pid);
+}
+
+std::optional<platform::Array> ApplicationWindowCollectionIdentifier::defaultWindowList() {
+    return platform::copyWindowInfo(windowListOptions, platform::kNullWindowId);
 }
 
 ApplicationWindows ApplicationWindowCollectionIdentifier::applicationWindows(SlideSourceId forSlideSourceWithId) const {

@@ -50,7 +50,7 @@ TEST_P(ApplicationSignalTest, SignalBecomesTerminateOnTheMainQueue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ApplicationSignalTest, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+                         [](const auto& testCase) { return std::string(testCase.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
 
 } // namespace
 } // namespace platform::testing

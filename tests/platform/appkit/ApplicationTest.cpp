@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReplyCase{ApplicationTerminateReply::terminateNow, {"asked", "will terminate", "exit 0"}},
                       ReplyCase{ApplicationTerminateReply::terminateCancel, {"asked"}},
                       ReplyCase{ApplicationTerminateReply::terminateLater, {"asked"}}),
-    [](const auto& info) {
-        switch (info.param.reply) {
+    [](const auto& testCase) {
+        switch (testCase.param.reply) {
         case ApplicationTerminateReply::terminateNow: return std::string("now");
         case ApplicationTerminateReply::terminateCancel: return std::string("cancel");
         case ApplicationTerminateReply::terminateLater: return std::string("later");

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"clicksAndKeysMissKeyUp", clicksAndKeys, EventType::keyUp, false},
                       MaskCase{"keysMissClicks", Event::keyDownMask, EventType::leftMouseDown, false},
                       MaskCase{"keyUpSeesKeyUp", Event::maskFor(EventType::keyUp), EventType::keyUp, true}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testCase) { return testCase.param.name; });
 
 TEST_F(EventTest, RemovedMonitorIsNotCalledEvenWhenRemovedByAnEarlierOne) {
     std::shared_ptr<EventMonitorToken> second;

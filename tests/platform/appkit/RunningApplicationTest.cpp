@@ -143,7 +143,7 @@ TEST_P(RunningApplicationSignalTest, ProcessFoundInProcIsSignalledThroughItsPidf
 
 INSTANTIATE_TEST_SUITE_P(Signals, RunningApplicationSignalTest,
                          ::testing::Values(SignalCase{false, SIGTERM}, SignalCase{true, SIGKILL}),
-                         [](const auto& info) { return std::string(info.param.force ? "forceTerminate" : "terminate"); });
+                         [](const auto& testCase) { return std::string(testCase.param.force ? "forceTerminate" : "terminate"); });
 
 TEST_F(RunningApplicationTest, ProcessesOutsideABundleOrOfAnotherBundleAreNotListed) {
     TestBundle bundle("Mine", TestBundle::uniqueIdentifier("mine"));
@@ -225,7 +225,7 @@ TEST_P(WorkspaceLaunchFailureTest, FailsWithAnError) {
 INSTANTIATE_TEST_SUITE_P(Failures, WorkspaceLaunchFailureTest,
                          ::testing::Values(LaunchFailure{"NoExecutable", true, false, false},
                                            LaunchFailure{"Missing", true, true, true}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testCase) { return testCase.param.name; });
 
 TEST_F(RunningApplicationTest, WorkspaceRefusesUrlsThatAreNotFiles) {
     std::optional<Error> error;

@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClickCase{DesktopBanners::Part::actionButton, UserNotificationActivationType::actionButtonClicked},
                       ClickCase{DesktopBanners::Part::banner, UserNotificationActivationType::contentsClicked},
                       ClickCase{DesktopBanners::Part::otherButton, std::nullopt}),
-    [](const auto& info) {
-        switch (info.param.part) {
+    [](const auto& testCase) {
+        switch (testCase.param.part) {
         case DesktopBanners::Part::banner: return std::string("banner");
         case DesktopBanners::Part::actionButton: return std::string("actionButton");
         case DesktopBanners::Part::otherButton: return std::string("otherButton");

@@ -103,6 +103,7 @@ TEST_P(BadScenarioTest, IsReportedWithItsPlace) {
     auto result = Scenario::parse(GetParam().json, "/tmp");
     ASSERT_FALSE(result);
     EXPECT_NE(result.error.find(GetParam().error), std::string::npos) << result.error;
+    EXPECT_TRUE(trace.lines().empty());  // nothing happened on any desktop
 }
 
 INSTANTIATE_TEST_SUITE_P(

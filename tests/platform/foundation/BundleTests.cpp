@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <uriparser/Uri.h>
 #include <unistd.h>
+#include <uriparser/Uri.h>
 
 #include <filesystem>
 
@@ -23,9 +23,11 @@ std::string infoPlist(const std::string& identifier, const std::string& executab
 <plist version="1.0">
 <dict>
   <key>CFBundleIdentifier</key>
-  <string>)" + identifier + R"(</string>
+  <string>)" +
+           identifier + R"(</string>
   <key>CFBundleExecutable</key>
-  <string>)" + executable + R"(</string>
+  <string>)" +
+           executable + R"(</string>
   <key>LSUIElement</key>
   <true/>
   <key>SUFeedURL</key>
@@ -35,7 +37,9 @@ std::string infoPlist(const std::string& identifier, const std::string& executab
 )";
 }
 
-std::string selfExecutable() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+std::string selfExecutable() {
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
 
 TEST(BundleTest, ApplicationLayout) {
     TemporaryDirectory directory;
@@ -52,14 +56,15 @@ TEST(BundleTest, ApplicationLayout) {
     EXPECT_EQ(bundle->url(), Url::fileUrl(directory.file("Velmora.app"), true));
     EXPECT_EQ(bundle->identifier(), "com.velmora.app");
     EXPECT_EQ(bundle->objectForInfoDictionaryKey("LSUIElement"), Value(true));
-    EXPECT_EQ(bundle->objectForInfoDictionaryKey("SUFeedURL").stringValue(), "https://updates.example.com/appcast.xml");
+    EXPECT_EQ(bundle->objectForInfoDictionaryKey("SUFeedURL").stringValue(),
+              "https://updates.example.com/appcast.xml");
     EXPECT_TRUE(bundle->objectForInfoDictionaryKey("Missing").isNull());
     EXPECT_EQ(bundle->infoDictionary().size(), 4u);
     EXPECT_EQ(bundle->executablePath(), directory.file("Velmora.app/Contents/MacOS/velmora_mac_app"));
 
     auto status = Url::fileUrl(directory.file("Velmora.app/Contents/Resources/Status.png"));
     EXPECT_EQ(bundle->urlForResource("Status", "png"), status);
-    EXPECT_EQ(bundle->urlForResource("Status.png"), status);  // the name may carry its extension
+    EXPECT_EQ(bundle->urlForResource("Status.png"), status); // the name may carry its extension
     EXPECT_EQ(bundle->urlForResource("Status", ".png"), status);
     EXPECT_FALSE(bundle->urlForResource("Status", "jpg"));
     EXPECT_FALSE(bundle->urlForResource("Missing", "png"));
@@ -68,7 +73,7 @@ TEST(BundleTest, ApplicationLayout) {
     ASSERT_TRUE(bundle->urlForResource("Main", "storyboard"));
     EXPECT_EQ(bundle->urlForResource("Main", "storyboard")->absoluteString().back(), '/');
 
-    EXPECT_EQ(Bundle::withPath(directory.file("Velmora.app")), bundle);  // one object per directory
+    EXPECT_EQ(Bundle::withPath(directory.file("Velmora.app")), bundle); // one object per directory
 }
 
 TEST(BundleTest, FrameworkLayoutAndPlainDirectory) {
@@ -80,7 +85,7 @@ TEST(BundleTest, FrameworkLayoutAndPlainDirectory) {
     EXPECT_EQ(framework->kind(), Bundle::Kind::framework);
     EXPECT_EQ(framework->identifier(), "com.velmora.framework");
     EXPECT_TRUE(framework->urlForResource("versions", "plist"));
-    EXPECT_FALSE(framework->executablePath());  // the library is not there
+    EXPECT_FALSE(framework->executablePath()); // the library is not there
 
     directory.write("plain/Info.plist", infoPlist("ignored", "x"));
     directory.write("plain/loading-backup.html", "<html/>");
@@ -92,7 +97,7 @@ TEST(BundleTest, FrameworkLayoutAndPlainDirectory) {
     EXPECT_TRUE(plain->urlForResource("loading-backup", "html"));
 
     EXPECT_FALSE(Bundle::withPath(directory.file("missing.app")));
-    EXPECT_FALSE(Bundle::withPath(directory.file("plain/loading-backup.html")));  // a file, no directory
+    EXPECT_FALSE(Bundle::withPath(directory.file("plain/loading-backup.html"))); // a file, no directory
 }
 
 struct BadInfoCase {
@@ -100,7 +105,9 @@ struct BadInfoCase {
     const char* contents;
 };
 
-void PrintTo(const BadInfoCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.name)); }
+void PrintTo(const BadInfoCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::string(c.name));
+}
 
 class BundleBadInfoTest : public testing::TestWithParam<BadInfoCase> {};
 
@@ -113,7 +120,7 @@ TEST_P(BundleBadInfoTest, MalformedInfoPlistGivesNoValues) {
     EXPECT_TRUE(bundle->infoDictionary().empty());
     EXPECT_FALSE(bundle->identifier());
     EXPECT_FALSE(bundle->executablePath());
-    EXPECT_TRUE(bundle->urlForResource("Status", "png"));  // resources still work
+    EXPECT_TRUE(bundle->urlForResource("Status", "png")); // resources still work
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,13 +162,15 @@ TEST(BundleTest, MainOfAnExecutableInsideAnApplicationBundle) {
     EXPECT_EQ(report[0], directory.file("Probe.app"));
     EXPECT_EQ(report[1], std::to_string(static_cast<int>(Bundle::Kind::application)));
     EXPECT_EQ(report[2], "com.velmora.probe");
-    EXPECT_EQ(report[3], Url::fileUrl(directory.file("Probe.app/Contents/Resources/Status.png")).absoluteString());
+    EXPECT_EQ(report[3],
+              Url::fileUrl(directory.file("Probe.app/Contents/Resources/Status.png")).absoluteString());
 }
 
 void codeOfThisExecutable() {}
 
 TEST(BundleTest, ContainingAddressOfThisExecutableIsTheMainBundle) {
-    EXPECT_EQ(Bundle::containingAddress(reinterpret_cast<const void*>(&codeOfThisExecutable)), Bundle::main());
+    EXPECT_EQ(Bundle::containingAddress(reinterpret_cast<const void*>(&codeOfThisExecutable)),
+              Bundle::main());
     EXPECT_FALSE(Bundle::containingAddress(nullptr));
 }
 

@@ -28,8 +28,9 @@ constexpr const char* probeVariable = "VELMORA_FOUNDATION_PROBE";
     out << bundle->path() << "\n"
         << static_cast<int>(bundle->kind()) << "\n"
         << bundle->identifier().value_or("<none>") << "\n"
-        << (bundle->urlForResource("Status", "png") ? bundle->urlForResource("Status", "png")->absoluteString()
-                                                    : "<none>")
+        << (bundle->urlForResource("Status", "png")
+                ? bundle->urlForResource("Status", "png")->absoluteString()
+                : "<none>")
         << "\n"
         << (ProcessInfo::processInfo().processIdentifier() == ::getpid() ? "pid ok" : "pid wrong") << "\n";
     for (const auto& argument : ProcessInfo::processInfo().arguments()) out << "arg:" << argument << "\n";

@@ -11,9 +11,10 @@ namespace {
 struct Request : Object {};
 
 TEST(ErrorTest, PartsAndLocalizedTexts) {
-    Error error("com.velmora.app", 201,
-                Dictionary{{NSLocalizedDescriptionKey, "There was no updater available to the user."},
-                           {NSLocalizedFailureReasonErrorKey, "There was no updater available to the user."}});
+    Error error(
+        "com.velmora.app", 201,
+        Dictionary{{NSLocalizedDescriptionKey, "There was no updater available to the user."},
+                   {NSLocalizedFailureReasonErrorKey, "There was no updater available to the user."}});
     EXPECT_EQ(error.domain(), "com.velmora.app");
     EXPECT_EQ(error.code(), 201);
     EXPECT_EQ(error.localizedDescription(), "There was no updater available to the user.");
@@ -24,11 +25,12 @@ TEST(ErrorTest, PartsAndLocalizedTexts) {
               "NSLocalizedFailureReason=There was no updater available to the user.}");
 
     Error bare("com.velmora.app", 0);
-    EXPECT_EQ(bare.localizedDescription(), "The operation couldn\u2019t be completed. (com.velmora.app error 0.)");
+    EXPECT_EQ(bare.localizedDescription(),
+              "The operation couldn\u2019t be completed. (com.velmora.app error 0.)");
     EXPECT_FALSE(bare.localizedFailureReason());
-    EXPECT_EQ(bare.description(),
-              "Error Domain=com.velmora.app Code=0 \"The operation couldn\u2019t be completed. (com.velmora.app error "
-              "0.)\"");
+    EXPECT_EQ(bare.description(), "Error Domain=com.velmora.app Code=0 \"The operation couldn\u2019t be "
+                                  "completed. (com.velmora.app error "
+                                  "0.)\"");
 }
 
 TEST(ErrorTest, CanBeThrownAndStoredAsAnObject) {
@@ -48,7 +50,9 @@ struct EntryCase {
     bool shown;
 };
 
-void PrintTo(const EntryCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.key)); }
+void PrintTo(const EntryCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::string(c.key));
+}
 
 class ErrorDescriptionTest : public testing::TestWithParam<EntryCase> {};
 
@@ -81,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"url", "https://user:s3cr3t@example.com/x", false},
         EntryCase{"url", *Url::parse("https://user:s3cr3t@example.com/x"), false},
         // kept
-        EntryCase{"url", "https://example.com/x?q=1@2", true}, EntryCase{"url", *Url::parse("https://example.com/"), true},
+        EntryCase{"url", "https://example.com/x?q=1@2", true},
+        EntryCase{"url", *Url::parse("https://example.com/"), true},
         EntryCase{"note", "basically fine", true}, EntryCase{"request", std::make_shared<Request>(), true}),
     [](const auto& testCase) { return std::to_string(testCase.index); });
 

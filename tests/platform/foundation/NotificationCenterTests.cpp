@@ -26,7 +26,7 @@ TEST(NotificationCenterTest, ObserverWithoutQueueRunsOnThePostingThreadBeforePos
     std::thread thread([&] {
         poster = std::this_thread::get_id();
         center.post("SlideSourceDetected", nullptr, Dictionary{{"slide", 4}});
-        EXPECT_EQ(calls, 1);  // already delivered when post returns
+        EXPECT_EQ(calls, 1); // already delivered when post returns
     });
     thread.join();
     EXPECT_EQ(calls, 1);
@@ -39,10 +39,11 @@ TEST(NotificationCenterTest, MainQueueObserverRunsOnlyWhenTheMainQueueIsPumped) 
     NotificationCenter center;
     int calls = 0;
     bool onMain = false;
-    center.addObserver("PresentationHelperActiveHasChanged", nullptr, DispatchQueue::main(), [&](const Notification&) {
-        ++calls;
-        onMain = isMainThread() && DispatchQueue::main()->isCurrent();
-    });
+    center.addObserver("PresentationHelperActiveHasChanged", nullptr, DispatchQueue::main(),
+                       [&](const Notification&) {
+                           ++calls;
+                           onMain = isMainThread() && DispatchQueue::main()->isCurrent();
+                       });
     center.post("PresentationHelperActiveHasChanged");
     EXPECT_EQ(calls, 0);
     dispatch::runUntilIdle();
@@ -73,7 +74,7 @@ TEST(NotificationCenterTest, ObservedObjectIsNotKeptAlive) {
     center.addObserver("n", object, nullptr, [](const Notification&) {});
     object.reset();
     EXPECT_TRUE(weak.expired());
-    center.post("n", std::make_shared<Sender>());  // another object: nothing to deliver, no crash
+    center.post("n", std::make_shared<Sender>()); // another object: nothing to deliver, no crash
 }
 
 TEST(NotificationCenterTest, RemovedObserverIsNotCalledAlsoForQueuedDeliveries) {
@@ -81,16 +82,17 @@ TEST(NotificationCenterTest, RemovedObserverIsNotCalledAlsoForQueuedDeliveries) 
     NotificationCenter center;
     int syncCalls = 0, queuedCalls = 0;
     auto syncToken = center.addObserver("n", nullptr, nullptr, [&](const Notification&) { ++syncCalls; });
-    auto queuedToken = center.addObserver("n", nullptr, DispatchQueue::main(), [&](const Notification&) { ++queuedCalls; });
+    auto queuedToken =
+        center.addObserver("n", nullptr, DispatchQueue::main(), [&](const Notification&) { ++queuedCalls; });
     center.post("n");
     EXPECT_EQ(syncCalls, 1);
     center.removeObserver(syncToken);
     center.removeObserver(queuedToken);
-    center.removeObserver(queuedToken);  // twice is harmless
+    center.removeObserver(queuedToken); // twice is harmless
     center.post("n");
     dispatch::runUntilIdle();
     EXPECT_EQ(syncCalls, 1);
-    EXPECT_EQ(queuedCalls, 0);  // the queued delivery of the first post found it removed
+    EXPECT_EQ(queuedCalls, 0); // the queued delivery of the first post found it removed
 }
 
 TEST(NotificationCenterTest, BlocksMayPostAddAndRemoveWhileBeingCalled) {
@@ -100,7 +102,8 @@ TEST(NotificationCenterTest, BlocksMayPostAddAndRemoveWhileBeingCalled) {
     token = center.addObserver("first", nullptr, nullptr, [&](const Notification&) {
         seen.push_back("first");
         center.removeObserver(token);
-        center.addObserver("second", nullptr, nullptr, [&](const Notification&) { seen.push_back("second"); });
+        center.addObserver("second", nullptr, nullptr,
+                           [&](const Notification&) { seen.push_back("second"); });
         center.post("second");
     });
     center.post("first");

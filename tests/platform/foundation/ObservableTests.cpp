@@ -47,7 +47,7 @@ protected:
 TEST_F(ObservableTest, ChangeIsDeliveredOnALaterMainQueueTurn) {
     application->addObserver(observer, "isTerminated");
     application->terminate();
-    EXPECT_TRUE(observer->calls.empty());  // never inside the call that made the change
+    EXPECT_TRUE(observer->calls.empty()); // never inside the call that made the change
     dispatch::runUntilIdle();
     ASSERT_EQ(observer->calls.size(), 1u);
     EXPECT_EQ(observer->calls[0].keyPath, "isTerminated");
@@ -71,7 +71,7 @@ TEST_F(ObservableTest, OnlyRegisteredKeyPathsAreDelivered) {
     EXPECT_TRUE(observer->calls.empty());
 
     application->addObserver(observer, "isActive");
-    application->addObserver(observer, "isActive");  // twice: delivered twice
+    application->addObserver(observer, "isActive"); // twice: delivered twice
     application->activate();
     dispatch::runUntilIdle();
     EXPECT_EQ(observer->calls.size(), 2u);
@@ -99,7 +99,7 @@ TEST_F(ObservableTest, ObserverIsHeldWeakly) {
     application->terminate();
     observer.reset();
     EXPECT_TRUE(weak.expired());
-    dispatch::runUntilIdle();  // nothing to tell, nothing crashes
+    dispatch::runUntilIdle(); // nothing to tell, nothing crashes
 }
 
 TEST_F(ObservableTest, NothingIsDeliveredOnceTheObservableIsGone) {
@@ -127,7 +127,7 @@ TEST_F(ObservableTest, ObserverMayRemoveItselfWhileBeingTold) {
     application->terminate();
     application->terminate();
     dispatch::runUntilIdle();
-    EXPECT_EQ(selfRemoving->calls, 1);  // the second change's delivery finds it removed
+    EXPECT_EQ(selfRemoving->calls, 1); // the second change's delivery finds it removed
     selfRemoving->self.reset();
 }
 

@@ -17,8 +17,9 @@ using testing_support::TemporaryDirectory;
 
 TEST(ProcessInfoTest, ArgumentsAreExactlyAsGivenIncludingTheProgramPath) {
     TemporaryDirectory directory;
-    std::vector<std::string> arguments{"./as-typed/velmora", "--observerPid=12", "", "two words", "-feedurl",
-                                       "https://example.com/feed.xml"};
+    std::vector<std::string> arguments{
+        "./as-typed/velmora", "--observerPid=12", "",
+        "two words",          "-feedurl",         "https://example.com/feed.xml"};
     auto report = runProbe("/proc/self/exe", arguments, directory.file("report"));
     ASSERT_GE(report.size(), 5u);
     EXPECT_EQ(report[4], "pid ok");
@@ -38,7 +39,7 @@ TEST(ProcessInfoTest, IdentifierAndEnvironment) {
     auto& info = ProcessInfo::processInfo();
     EXPECT_EQ(info.processIdentifier(), ::getpid());
     ::setenv("VELMORA_TEST_VARIABLE", "", 1);
-    EXPECT_EQ(info.environment("VELMORA_TEST_VARIABLE"), "");  // set but empty is not absent
+    EXPECT_EQ(info.environment("VELMORA_TEST_VARIABLE"), ""); // set but empty is not absent
     ::unsetenv("VELMORA_TEST_VARIABLE");
     EXPECT_FALSE(info.environment("VELMORA_TEST_VARIABLE"));
 }

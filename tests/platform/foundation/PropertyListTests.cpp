@@ -62,11 +62,15 @@ struct MalformedCase {
     std::string xml;
 };
 
-void PrintTo(const MalformedCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.name)); }
+void PrintTo(const MalformedCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::string(c.name));
+}
 
 class PropertyListMalformedTest : public testing::TestWithParam<MalformedCase> {};
 
-TEST_P(PropertyListMalformedTest, GivesNoValueAtAll) { EXPECT_FALSE(PropertyList::parse(GetParam().xml)); }
+TEST_P(PropertyListMalformedTest, GivesNoValueAtAll) {
+    EXPECT_FALSE(PropertyList::parse(GetParam().xml));
+}
 
 std::string deeplyNested(int depth) {
     std::string xml = "<plist>";
@@ -77,21 +81,21 @@ std::string deeplyNested(int depth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PropertyListMalformedTest,
-    testing::Values(MalformedCase{"empty", ""}, MalformedCase{"not_xml", "{\"a\": 1}"},
-                    MalformedCase{"truncated", "<plist><dict><key>a</key><string>b</string>"},
-                    MalformedCase{"unknown_element", "<plist><dict><key>a</key><color>red</color></dict></plist>"},
-                    MalformedCase{"key_without_value", "<plist><dict><key>a</key></dict></plist>"},
-                    MalformedCase{"value_without_key", "<plist><dict><string>b</string></dict></plist>"},
-                    MalformedCase{"text_in_dict", "<plist><dict>stray<key>a</key><true/></dict></plist>"},
-                    MalformedCase{"bad_integer", "<plist><integer>12a</integer></plist>"},
-                    MalformedCase{"integer_overflow", "<plist><integer>99999999999999999999</integer></plist>"},
-                    MalformedCase{"bad_real", "<plist><real>1.2.3</real></plist>"},
-                    MalformedCase{"empty_integer", "<plist><integer/></plist>"},
-                    MalformedCase{"text_in_true", "<plist><true>no</true></plist>"},
-                    MalformedCase{"element_in_string", "<plist><string>a<b/></string></plist>"},
-                    MalformedCase{"two_roots", "<plist><true/><false/></plist>"},
-                    MalformedCase{"empty_plist", "<plist></plist>"},
-                    MalformedCase{"too_deep", deeplyNested(10000)}),
+    testing::Values(
+        MalformedCase{"empty", ""}, MalformedCase{"not_xml", "{\"a\": 1}"},
+        MalformedCase{"truncated", "<plist><dict><key>a</key><string>b</string>"},
+        MalformedCase{"unknown_element", "<plist><dict><key>a</key><color>red</color></dict></plist>"},
+        MalformedCase{"key_without_value", "<plist><dict><key>a</key></dict></plist>"},
+        MalformedCase{"value_without_key", "<plist><dict><string>b</string></dict></plist>"},
+        MalformedCase{"text_in_dict", "<plist><dict>stray<key>a</key><true/></dict></plist>"},
+        MalformedCase{"bad_integer", "<plist><integer>12a</integer></plist>"},
+        MalformedCase{"integer_overflow", "<plist><integer>99999999999999999999</integer></plist>"},
+        MalformedCase{"bad_real", "<plist><real>1.2.3</real></plist>"},
+        MalformedCase{"empty_integer", "<plist><integer/></plist>"},
+        MalformedCase{"text_in_true", "<plist><true>no</true></plist>"},
+        MalformedCase{"element_in_string", "<plist><string>a<b/></string></plist>"},
+        MalformedCase{"two_roots", "<plist><true/><false/></plist>"},
+        MalformedCase{"empty_plist", "<plist></plist>"}, MalformedCase{"too_deep", deeplyNested(10000)}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(PropertyListTest, AcceptsABareRootValueAndModerateNesting) {
@@ -116,7 +120,7 @@ TEST(PropertyListTest, WritesAndReadsFiles) {
     EXPECT_EQ(PropertyList::read(path), Value(versions));
     EXPECT_FALSE(PropertyList::read(directory.file("missing.plist")));
     EXPECT_FALSE(PropertyList::write(Value(), path));
-    EXPECT_EQ(PropertyList::read(path), Value(versions));  // a refused write leaves the file
+    EXPECT_EQ(PropertyList::read(path), Value(versions)); // a refused write leaves the file
 }
 
 } // namespace

@@ -10,7 +10,9 @@ struct PathCase {
     const char* encoded;
 };
 
-void PrintTo(const PathCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.plain)); }
+void PrintTo(const PathCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::string(c.plain));
+}
 
 class UrlComponentsPathTest : public testing::TestWithParam<PathCase> {};
 
@@ -28,9 +30,10 @@ TEST_P(UrlComponentsPathTest, PlainPathIsPercentEncoded) {
 
 INSTANTIATE_TEST_SUITE_P(Table, UrlComponentsPathTest,
                          testing::Values(PathCase{"/abc123", "/abc123"}, PathCase{"/ abc ", "/%20abc%20"},
-                                         PathCase{"/", "/"}, PathCase{"/a/b", "/a/b"}, PathCase{"/a?b", "/a%3Fb"},
-                                         PathCase{"/a#b", "/a%23b"}, PathCase{"/100%", "/100%25"},
-                                         PathCase{"/%41", "/%2541"}, PathCase{"/\xC3\xA9t\xC3\xA9", "/%C3%A9t%C3%A9"},
+                                         PathCase{"/", "/"}, PathCase{"/a/b", "/a/b"},
+                                         PathCase{"/a?b", "/a%3Fb"}, PathCase{"/a#b", "/a%23b"},
+                                         PathCase{"/100%", "/100%25"}, PathCase{"/%41", "/%2541"},
+                                         PathCase{"/\xC3\xA9t\xC3\xA9", "/%C3%A9t%C3%A9"},
                                          PathCase{"/line\nbreak", "/line%0Abreak"},
                                          PathCase{"/a;b=c,d:e@f!$&'()*+", "/a;b=c,d:e@f!$&'()*+"},
                                          PathCase{"/[x]\"<>\\^`{|}", "/%5Bx%5D%22%3C%3E%5C%5E%60%7B%7C%7D"}));
@@ -95,7 +98,7 @@ TEST(UrlComponentsTest, BuildsFromPiecesAndRefusesInconsistentOnes) {
     EXPECT_EQ(components.string(), "http://127.0.0.1:8080/poll%20page#a%20b");
     ASSERT_TRUE(components.url());
 
-    components.setPath("relative");  // a path after a host must start with "/"
+    components.setPath("relative"); // a path after a host must start with "/"
     EXPECT_FALSE(components.url());
 
     EXPECT_FALSE(UrlComponents::parse("not a url"));

@@ -10,7 +10,9 @@ struct ParseCase {
     bool valid;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.text)); }
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::string(c.text));
+}
 
 class UrlParseTest : public testing::TestWithParam<ParseCase> {};
 
@@ -19,24 +21,25 @@ TEST_P(UrlParseTest, AcceptsOnlyUriReferences) {
     auto url = Url::parse(c.text);
     EXPECT_EQ(url.has_value(), c.valid) << c.text;
     if (url) {
-        EXPECT_EQ(url->absoluteString(), c.text);  // kept as written
+        EXPECT_EQ(url->absoluteString(), c.text); // kept as written
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UrlParseTest,
-    testing::Values(ParseCase{"https://example.com", true}, ParseCase{"https://example.com/a/b?x=1&y#frag", true},
-                    ParseCase{"HTTP://Example.COM:8080/", true}, ParseCase{"mailto:someone@example.com", true},
-                    ParseCase{"relative/path", true}, ParseCase{"/absolute/path", true}, ParseCase{"?query", true},
-                    ParseCase{"#fragment", true}, ParseCase{"http://[::1]:8080/x", true},
-                    ParseCase{"file:///tmp/a%20b", true}, ParseCase{"https://user:pw@host/", true},
-                    // not URI references
-                    ParseCase{"", false}, ParseCase{"has space", false}, ParseCase{"https://example.com/a b", false},
-                    ParseCase{" https://example.com", false}, ParseCase{"https://example.com/%zz", false},
-                    ParseCase{"https://example.com/%2", false}, ParseCase{"https://example.com/\xC3\xA9", false},
-                    ParseCase{"https://example.com/<x>", false}, ParseCase{"https://example.com/{x}", false},
-                    ParseCase{"http://[::1/", false}, ParseCase{"https://example.com/\"q\"", false},
-                    ParseCase{"https://exa\tmple.com", false}, ParseCase{"https://example.com#a#b", false}));
+    testing::Values(
+        ParseCase{"https://example.com", true}, ParseCase{"https://example.com/a/b?x=1&y#frag", true},
+        ParseCase{"HTTP://Example.COM:8080/", true}, ParseCase{"mailto:someone@example.com", true},
+        ParseCase{"relative/path", true}, ParseCase{"/absolute/path", true}, ParseCase{"?query", true},
+        ParseCase{"#fragment", true}, ParseCase{"http://[::1]:8080/x", true},
+        ParseCase{"file:///tmp/a%20b", true}, ParseCase{"https://user:pw@host/", true},
+        // not URI references
+        ParseCase{"", false}, ParseCase{"has space", false}, ParseCase{"https://example.com/a b", false},
+        ParseCase{" https://example.com", false}, ParseCase{"https://example.com/%zz", false},
+        ParseCase{"https://example.com/%2", false}, ParseCase{"https://example.com/\xC3\xA9", false},
+        ParseCase{"https://example.com/<x>", false}, ParseCase{"https://example.com/{x}", false},
+        ParseCase{"http://[::1/", false}, ParseCase{"https://example.com/\"q\"", false},
+        ParseCase{"https://exa\tmple.com", false}, ParseCase{"https://example.com#a#b", false}));
 
 TEST(UrlTest, PartsOfAnAbsoluteUrl) {
     auto url = Url::parse("HTTPS://user@Example.com:8443/a%20b/c/?x=1&y=%20#top");
@@ -44,7 +47,7 @@ TEST(UrlTest, PartsOfAnAbsoluteUrl) {
     EXPECT_EQ(url->scheme(), "https");
     EXPECT_EQ(url->host(), "Example.com");
     EXPECT_EQ(url->port(), 8443);
-    EXPECT_EQ(url->path(), "/a b/c");  // decoded, trailing "/" dropped
+    EXPECT_EQ(url->path(), "/a b/c"); // decoded, trailing "/" dropped
     EXPECT_EQ(url->percentEncodedPath(), "/a%20b/c/");
     EXPECT_EQ(url->query(), "x=1&y=%20");
     EXPECT_EQ(url->fragment(), "top");
@@ -85,10 +88,12 @@ TEST(UrlTest, EqualityIsByAbsoluteText) {
 
 struct ResolveCase {
     const char* reference;
-    const char* expected;  // nullptr: none
+    const char* expected; // nullptr: none
 };
 
-void PrintTo(const ResolveCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.reference)); }
+void PrintTo(const ResolveCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::string(c.reference));
+}
 
 class UrlResolveTest : public testing::TestWithParam<ResolveCase> {};
 
@@ -106,16 +111,16 @@ TEST_P(UrlResolveTest, ResolvesAgainstBase) {
     EXPECT_EQ(url->absoluteString(), c.expected) << c.reference;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UrlResolveTest,
-                         testing::Values(ResolveCase{"g", "http://a/b/c/g"}, ResolveCase{"./g", "http://a/b/c/g"},
-                                         ResolveCase{"g/", "http://a/b/c/g/"}, ResolveCase{"/g", "http://a/g"},
-                                         ResolveCase{"//g", "http://g"}, ResolveCase{"?y", "http://a/b/c/d;p?y"},
-                                         ResolveCase{"g?y", "http://a/b/c/g?y"},
-                                         ResolveCase{"#s", "http://a/b/c/d;p?q#s"},
-                                         ResolveCase{"../g", "http://a/b/g"}, ResolveCase{"../..", "http://a/"},
-                                         ResolveCase{"../../../g", "http://a/g"},
-                                         ResolveCase{"https://other.org/x", "https://other.org/x"},
-                                         ResolveCase{"bad path", nullptr}, ResolveCase{"%zz", nullptr}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, UrlResolveTest,
+    testing::Values(ResolveCase{"g", "http://a/b/c/g"}, ResolveCase{"./g", "http://a/b/c/g"},
+                    ResolveCase{"g/", "http://a/b/c/g/"}, ResolveCase{"/g", "http://a/g"},
+                    ResolveCase{"//g", "http://g"}, ResolveCase{"?y", "http://a/b/c/d;p?y"},
+                    ResolveCase{"g?y", "http://a/b/c/g?y"}, ResolveCase{"#s", "http://a/b/c/d;p?q#s"},
+                    ResolveCase{"../g", "http://a/b/g"}, ResolveCase{"../..", "http://a/"},
+                    ResolveCase{"../../../g", "http://a/g"},
+                    ResolveCase{"https://other.org/x", "https://other.org/x"},
+                    ResolveCase{"bad path", nullptr}, ResolveCase{"%zz", nullptr}));
 
 TEST(UrlTest, RelativeBaseResolvesNothing) {
     auto base = Url::parse("relative/base");
@@ -129,7 +134,9 @@ struct FileCase {
     const char* expected;
 };
 
-void PrintTo(const FileCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.path)); }
+void PrintTo(const FileCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::string(c.path));
+}
 
 class FileUrlTest : public testing::TestWithParam<FileCase> {};
 
@@ -149,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FileCase{"/tmp/file.txt", false, "file:///tmp/file.txt"},
                     FileCase{"/tmp/a b/c%d#e?.txt", false, "file:///tmp/a%20b/c%25d%23e%3F.txt"},
                     FileCase{"/tmp/\xC3\xA9t\xC3\xA9", false, "file:///tmp/%C3%A9t%C3%A9"},
-                    FileCase{"/tmp/dir", true, "file:///tmp/dir/"}, FileCase{"/tmp/dir/", true, "file:///tmp/dir/"},
-                    FileCase{"/", true, "file:///"}));
+                    FileCase{"/tmp/dir", true, "file:///tmp/dir/"},
+                    FileCase{"/tmp/dir/", true, "file:///tmp/dir/"}, FileCase{"/", true, "file:///"}));
 
 TEST(UrlTest, RelativeFilePathStartsAtCurrentDirectory) {
     Url url = Url::fileUrl("some file");
@@ -161,11 +168,13 @@ TEST(UrlTest, RelativeFilePathStartsAtCurrentDirectory) {
 TEST(UrlTest, PathComponentEditing) {
     auto url = *Url::parse("https://a.com/x/y?q=1");
     EXPECT_EQ(url.deletingLastPathComponent().absoluteString(), "https://a.com/x/?q=1");
-    EXPECT_EQ(url.deletingLastPathComponent().deletingLastPathComponent().absoluteString(), "https://a.com/?q=1");
+    EXPECT_EQ(url.deletingLastPathComponent().deletingLastPathComponent().absoluteString(),
+              "https://a.com/?q=1");
     EXPECT_EQ(Url::parse("https://a.com/")->deletingLastPathComponent().absoluteString(), "https://a.com/");
     EXPECT_EQ(url.appendingPathComponent("a b").absoluteString(), "https://a.com/x/y/a%20b?q=1");
     EXPECT_EQ(Url::parse("https://a.com")->appendingPathComponent("z").absoluteString(), "https://a.com/z");
-    EXPECT_EQ(Url::fileUrl("/tmp/", true).appendingPathComponent("f.html").absoluteString(), "file:///tmp/f.html");
+    EXPECT_EQ(Url::fileUrl("/tmp/", true).appendingPathComponent("f.html").absoluteString(),
+              "file:///tmp/f.html");
     EXPECT_EQ(Url::fileUrl("/").lastPathComponent(), "/");
 }
 

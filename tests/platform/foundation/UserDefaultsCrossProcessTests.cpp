@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -95,9 +97,12 @@ TEST(UserDefaultsCrossProcessTest, ReaderOnlyEverSeesCompleteVersionsOfAWriterKi
     EXPECT_TRUE(isComplete(*state));
     EXPECT_GE(*state->get("counter").intValue(), last);
 
-    // And the next write still works (a leftover temporary file does not get in the way).
+    // And the next write still works and clears what the killed writer left behind.
     ASSERT_TRUE(after.set("state", stateFor(1)));
-    EXPECT_TRUE(isComplete(*UserDefaults(std::make_shared<JsonFileUserDefaultsStore>(path)).dictionaryForKey("state")));
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
+    EXPECT_TRUE(isComplete(
+        *UserDefaults(std::make_shared<JsonFileUserDefaultsStore>(path)).dictionaryForKey("state")));
 }
 
 } // namespace

@@ -38,7 +38,7 @@ TEST_F(UserDefaultsFileTest, RegistrationDomainHasTheLowestPrecedenceAndIsNotPer
     EXPECT_EQ(defaults->doubleForKey("timerInterval"), 2.0);
     EXPECT_EQ(defaults->doubleForKey("postActivateDelay"), 1.0);
 
-    defaults->registerDefaults(Dictionary{{"timerInterval", 0.25}});  // still below the stored value
+    defaults->registerDefaults(Dictionary{{"timerInterval", 0.25}}); // still below the stored value
     EXPECT_EQ(defaults->doubleForKey("timerInterval"), 2.0);
 
     ASSERT_TRUE(defaults->removeObjectForKey("timerInterval"));
@@ -59,7 +59,7 @@ TEST_F(UserDefaultsFileTest, TypedGettersReadOnlyTheirKind) {
     ASSERT_TRUE(defaults->set("delay", 1.5));
     ASSERT_TRUE(defaults->set("sources", Dictionary{{"Keynote", "13.1"}}));
 
-    auto reread = open();  // everything below comes back from the file
+    auto reread = open(); // everything below comes back from the file
     EXPECT_EQ(reread->boolForKey("flag"), true);
     EXPECT_FALSE(reread->boolForKey("flagText"));
     EXPECT_FALSE(reread->boolForKey("count"));
@@ -67,7 +67,7 @@ TEST_F(UserDefaultsFileTest, TypedGettersReadOnlyTheirKind) {
     EXPECT_EQ(reread->integerForKey("count"), 3);
     EXPECT_FALSE(reread->integerForKey("countText"));
     EXPECT_FALSE(reread->integerForKey("delay"));
-    EXPECT_EQ(reread->doubleForKey("count"), 3.0);  // integers are numbers too
+    EXPECT_EQ(reread->doubleForKey("count"), 3.0); // integers are numbers too
     EXPECT_FALSE(reread->doubleForKey("countText"));
     EXPECT_EQ(reread->doubleForKey("delay"), 1.5);
     EXPECT_EQ(reread->stringForKey("countText"), "3");
@@ -108,7 +108,7 @@ TEST_F(UserDefaultsFileTest, UnstorableValuesAreRefusedAndChangeNothing) {
     EXPECT_FALSE(defaults->set("key", std::nan("")));
     EXPECT_FALSE(defaults->set("key", Dictionary{{"inner", Value()}}));
     EXPECT_EQ(open()->stringForKey("key"), "kept");
-    ASSERT_TRUE(defaults->set("key", Value()));  // null removes
+    ASSERT_TRUE(defaults->set("key", Value())); // null removes
     EXPECT_TRUE(open()->objectForKey("key").isNull());
 }
 
@@ -130,7 +130,7 @@ TEST_F(UserDefaultsFileTest, UnchangedWritesAreSkipped) {
     ASSERT_TRUE(defaults->set("sources", Dictionary{{"Keynote", "13.1"}}));
     ASSERT_TRUE(defaults->removeObjectForKey("absent"));
     auto after = identityOf(path);
-    EXPECT_EQ(before.inode, after.inode);  // every real write renames a new file into place
+    EXPECT_EQ(before.inode, after.inode); // every real write renames a new file into place
     EXPECT_EQ(before.modified.tv_nsec, after.modified.tv_nsec);
 
     ASSERT_TRUE(defaults->set("sources", Dictionary{{"Keynote", "14.0"}}));
@@ -165,7 +165,9 @@ struct BadFileCase {
     std::string contents;
 };
 
-void PrintTo(const BadFileCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.name)); }
+void PrintTo(const BadFileCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::string(c.name));
+}
 
 class UserDefaultsBadFileTest : public testing::TestWithParam<BadFileCase> {};
 
@@ -178,7 +180,7 @@ TEST_P(UserDefaultsBadFileTest, ReadsAsEmptyAndIsLeftUntilTheNextRealWrite) {
     EXPECT_TRUE(defaults->objectForKey("a").isNull());
     EXPECT_EQ(defaults->doubleForKey("timerInterval"), 0.5);
     EXPECT_TRUE(defaults->synchronize());
-    EXPECT_TRUE(defaults->removeObjectForKey("a"));  // changes nothing, writes nothing
+    EXPECT_TRUE(defaults->removeObjectForKey("a")); // changes nothing, writes nothing
     EXPECT_EQ(readWholeFile(path), GetParam().contents);
 
     ASSERT_TRUE(defaults->set("b", 2));
@@ -226,7 +228,7 @@ TEST(UserDefaultsTest, StandardWritesItsFileInTheConfigHome) {
     ASSERT_TRUE(defaults->set("written", true));
     struct stat info {};
     ASSERT_EQ(::stat(UserDefaults::standardSettingsPath().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);  // settings are the user's own
+    EXPECT_EQ(info.st_mode & 0777, 0600u); // settings are the user's own
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+// The sources against the headless desktop's simulated Keynote and PowerPoint, through the
+// default running-application lookup, scripting bridge and window list.
+#include "framework/presentation/keynote/KeynoteSource.h"
+#include "framework/presentation/powerpoint/PowerPointSource.h"
+#include "framework/presentation/source/ApplicationPresentationSource.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/KeynoteSimulation.h"
+#include "platform/desktop/PowerPointSimulation.h"
+#include "platform/dispatch/DispatchBackend.h"
+#include "platform/foundation/InMemoryUserDefaultsStore.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/presentation/MonitorDoubles.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+class DesktopPresentationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::dispatch::useManualBackend();
+        auto defaults = std::make_shared<platform::UserDefaults>(std::make_shared<platform::InMemoryUserDefaultsStore>());
+        defaults->registerDefaults({{"postActivateDelay", 1.0}});
+        platform::UserDefaults::setStandard(defaults);
+        platform::Desktop::install(desktop);
+    }
+    void TearDown() override { platform::Desktop::install(nullptr); }
+
+    static platform::SimulatedPresentation deck() {
+        return {"Deck.key", "/Users/me/Deck.key",
+                {{"first", std::nullopt, {}}, {"Ask <vlm>abc</vlm>", std::nullopt, {}}, {"last", std::nullopt, {}}}};
+    }
+
+    std::shared_ptr<platform::Desktop> desktop = platform::Desktop::makeDefault();
+    std::shared_ptr<testing::FakeHost> host = std::make_shared<testing::FakeHost>();
+};
+
+TEST_F(DesktopPresentationTest, KeynoteSlideWhileActiveAndNextAfterTheDelay) {
+    auto keynote = std::make_shared<platform::KeynoteSimulation>();
+    const pid_t pid = desktop->addApplication(keynote);
+    keynote->open(deck());
+    ASSERT_TRUE(keynote->startSlideShow(0, 2));
+
+    ApplicationPresentationSource source(std::make_shared<KeynoteSource>(nullptr, host), nullptr, nullptr, nullptr, host);
+    auto slide = source.currentSlide();
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(slide->number(), 2);
+    EXPECT_EQ(slide->notes(), "Ask <vlm>abc</vlm>");
+    EXPECT_EQ(slide->source()->identifier(), SlideSourceId::pid(pid));
+
+    auto screens = source.screens(SlideSourceId::pid(pid));
+    ASSERT_EQ(screens->classifiedWindows().size(), 1u);
+    EXPECT_EQ(screens->classifiedWindows()[0].classification, WindowClassification::presentationView);
+
+    desktop->activate(desktop->ownProcessIdentifier());
+    EXPECT_EQ(source.currentSlide(), nullptr) << "no slide while another application is active";
+
+    source.activatePresentation(slide, PresentationAction::next);
+    EXPECT_TRUE(desktop->isActive(pid));
+    EXPECT_EQ(keynote->currentSlideNumber(), std::optional<int>(2));
+    platform::dispatch::advance(1.0);
+    EXPECT_EQ(keynote->currentSlideNumber(), std::optional<int>(3));
+}
+
+TEST_F(DesktopPresentationTest, PowerPointSlideAndItsSlideShowWindow) {
+    auto powerPoint = std::make_shared<platform::PowerPointSimulation>();
+    const pid_t pid = desktop->addApplication(powerPoint);
+    powerPoint->open({"Deck.pptx", "/Users/me/Deck.pptx",
+                      {{"", std::nullopt, {std::string("Ask <vlm>"), std::nullopt, std::string("abc</vlm>")}}}});
+    ASSERT_TRUE(powerPoint->startSlideShow(0, 1));
+
+    ApplicationPresentationSource source(std::make_shared<PowerPointSource>(), nullptr, nullptr, nullptr, host);
+    auto slide = source.currentSlide();
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(slide->number(), 1);
+    EXPECT_EQ(slide->notes(), "Ask <vlm>abc</vlm>");
+    EXPECT_EQ(slide->presentationDetails()->url()->absoluteString(), "file:///Users/me/Deck.pptx");
+
+    auto screens = source.screens(SlideSourceId::pid(pid));
+    ASSERT_FALSE(screens->classifiedWindows().empty());
+    EXPECT_EQ(screens->classifiedWindows()[0].classification, WindowClassification::presentationView);
+    EXPECT_NE(screens->classifiedWindows()[0].window->name().find("Slide Show"), std::string::npos);
+
+    source.activatePresentation(slide, PresentationAction::exit);
+    platform::dispatch::advance(1.0);
+    EXPECT_FALSE(powerPoint->isPlaying());
+}
+
+TEST_F(DesktopPresentationTest, NothingForAnApplicationThatQuit) {
+    auto keynote = std::make_shared<platform::KeynoteSimulation>();
+    const pid_t pid = desktop->addApplication(keynote);
+    keynote->open(deck());
+    ASSERT_TRUE(keynote->startSlideShow(0, 1));
+    ApplicationPresentationSource source(std::make_shared<KeynoteSource>(nullptr, host), nullptr, nullptr, nullptr, host);
+    auto slide = source.currentSlide();
+    ASSERT_NE(slide, nullptr);
+    desktop->terminate(pid);
+    source.activatePresentation(slide, PresentationAction::next);
+    EXPECT_TRUE(source.screens(SlideSourceId::pid(pid))->classifiedWindows().empty());
+}
+
+} // namespace
+} // namespace velmora
