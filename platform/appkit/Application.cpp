@@ -8,6 +8,7 @@
 #include "platform/desktop/Trace.h"
 #include "platform/dispatch/DispatchBackend.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -45,6 +46,12 @@ const char* policyName(ApplicationActivationPolicy policy) {
 
 } // namespace
 
+Application::Application() {
+    if (auto bundle = Bundle::main())
+        if (bundle->objectForInfoDictionaryKey("LSUIElement").boolValue().value_or(false))
+            policy_ = ApplicationActivationPolicy::accessory;
+}
+
 std::shared_ptr<Application> Application::shared() {
     static auto* application = new std::shared_ptr<Application>(new Application);
     return *application;
@@ -64,6 +71,10 @@ int Application::run() {
 
 void Application::connect() {
     auto desktop = Desktop::current();
+    if (desktop->ownApplicationName().empty())
+        if (auto bundle = Bundle::main())
+            if (auto name = bundle->objectForInfoDictionaryKey("CFBundleName").stringValue())
+                desktop->setOwnApplicationName(*name);
     desktop->setOwnInputHandler([](const InputEvent& input) {
         DispatchQueue::main()->async([input] { deliverInput(input); });
     });

@@ -33,8 +33,10 @@ public:
     // launch and runs the queue until idle, then returns; tests pump further themselves.
     int run();
 
-    // Routes the desktop's input for this process and SIGTERM/SIGINT to this object. run() does
-    // this; tests that do not run() call it themselves. Calling it again does nothing.
+    // Routes the desktop's input and quit request for this process and SIGTERM/SIGINT to this
+    // object, and names this process on the desktop after the main bundle (CFBundleName). run()
+    // does this; tests that do not run() call it themselves. Calling it again re-attaches to the
+    // current desktop.
     void connect();
 
     std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_.lock(); }
@@ -52,7 +54,8 @@ public:
     // Under the threaded backend the main loop is stopped after the hook, so run() returns.
     void setExitHook(std::function<void(int status)> hook) { exitHook_ = std::move(hook); }
 
-    // Recorded and traced (no Dock here). Always succeeds.
+    // Recorded and traced (no Dock here). Always succeeds. Starts as accessory when the main
+    // bundle's Info.plist sets LSUIElement (an agent application), else regular.
     bool setActivationPolicy(ApplicationActivationPolicy policy);
     ApplicationActivationPolicy activationPolicy() const { return policy_; }
 
@@ -71,7 +74,7 @@ public:
 private:
     friend class Window;
 
-    Application() = default;
+    Application();
 
     void windowDidShow(const std::shared_ptr<Window>& window, bool makeKey);
     void windowDidHide(const std::shared_ptr<Window>& window);

@@ -26,7 +26,8 @@ public:
     // first use, unless setStandard() installed another.
     static std::shared_ptr<UserDefaults> standard();
     // Replaces what standard() returns (tests install an in-memory store this way, before the
-    // code under test runs). Earlier instances stay valid for whoever holds them.
+    // code under test runs). Earlier instances stay valid for whoever holds them. Null makes the
+    // next standard() call build the file-backed default again.
     static void setStandard(std::shared_ptr<UserDefaults> defaults);
     // "$XDG_CONFIG_HOME/<main bundle identifier>.json", XDG_CONFIG_HOME defaulting to
     // "$HOME/.config"; without an identifier the executable's file name stands in.

@@ -224,6 +224,7 @@ TEST(UserDefaultsTest, StandardFileLivesUnderTheConfigHome) {
 TEST(UserDefaultsTest, StandardWritesItsFileInTheConfigHome) {
     TemporaryDirectory directory;
     ::setenv("XDG_CONFIG_HOME", directory.path().c_str(), 1);
+    UserDefaults::setStandard(nullptr);  // the file-backed default, made anew under this config home
     auto defaults = UserDefaults::standard();
     ASSERT_TRUE(defaults->set("written", true));
     struct stat info {};

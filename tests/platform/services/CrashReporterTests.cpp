@@ -141,24 +141,12 @@ TEST_F(CrashReporterTest, AnalyticsEventsWithAndWithoutAttributes) {
               std::string::npos);
 }
 
-// Crash records are written by a child process that dies; the parent reads the spool.
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitizerOwnsSignals = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool sanitizerOwnsSignals = false;
-#else
-constexpr bool sanitizerOwnsSignals = false;
-#endif
-#else
-constexpr bool sanitizerOwnsSignals = false;
-#endif
+// Crash records are written by a child process that dies; the parent reads the spool. ASan and
+// TSan let the handlers run with their default options, so this holds under them too.
 
 class CrashRecordDeathTest : public CrashReporterTest, public testing::WithParamInterface<int> {};
 
 TEST_P(CrashRecordDeathTest, FatalSignalWritesOneCrashRecordAndKillsWithTheSignal) {
-    if (sanitizerOwnsSignals) GTEST_SKIP() << "the sanitizer handles fatal signals itself";
     const int signal = GetParam();
     EXPECT_EXIT(
         {
@@ -181,7 +169,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, CrashRecordDeathTest, testing::Values(SIGSEGV,
                          });
 
 TEST_F(CrashReporterTest, RealFaultIsRecordedDeathTest) {
-    if (sanitizerOwnsSignals) GTEST_SKIP() << "the sanitizer handles fatal signals itself";
     EXPECT_EXIT(
         {
             reporter->installCrashHandlers();
@@ -196,7 +183,6 @@ TEST_F(CrashReporterTest, RealFaultIsRecordedDeathTest) {
 }
 
 TEST_F(CrashReporterTest, UncaughtExceptionIsRecordedOnceBeforeAbortDeathTest) {
-    if (sanitizerOwnsSignals) GTEST_SKIP() << "the sanitizer handles fatal signals itself";
     EXPECT_EXIT(
         {
             reporter->installCrashHandlers();
@@ -215,7 +201,6 @@ TEST_F(CrashReporterTest, UncaughtExceptionIsRecordedOnceBeforeAbortDeathTest) {
 }
 
 TEST_F(CrashReporterTest, UncaughtStandardExceptionIsRecordedDeathTest) {
-    if (sanitizerOwnsSignals) GTEST_SKIP() << "the sanitizer handles fatal signals itself";
     EXPECT_EXIT(
         {
             reporter->installCrashHandlers();
