@@ -67,6 +67,8 @@ BENCHMARK(BM_CompareCaptures)
     ->Args({5120, 2880})
     ->Args({640, 2880})
     ->Args({1280, 2880})
+    ->Args({4, 2880})
+    ->Args({4, 360})
     ->Unit(benchmark::kMicrosecond);
 
 // Two real captures of a 5120x2880 display (2560x1440 points at 2x) of the headless desktop:

@@ -9,6 +9,8 @@
 #include "framework/presentation/parsing/PollSpecifications.h"
 #include "framework/presentation/parsing/PollSpecificationsParser.h"
 #include "framework/presentation/source/ApplicationPresentationSource.h"
+#include "framework/presentation/source/ApplicationRepository.h"
+#include "framework/presentation/source/RunningActiveApplication.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/KeynoteSimulation.h"
 #include "platform/dispatch/DispatchBackend.h"
@@ -48,7 +50,8 @@ std::string notesOfSize(std::size_t size) {
     return notes;
 }
 
-void BM_KeynoteTick64KiBNotes(benchmark::State& state) {
+// listing: how the source finds running Keynotes; empty = the platform's full lookup.
+void runKeynoteTicks(benchmark::State& state, bool cachedListing) {
     platform::dispatch::useManualBackend();
     auto defaults = std::make_shared<platform::UserDefaults>(std::make_shared<platform::InMemoryUserDefaultsStore>());
     defaults->registerDefaults({{"timerInterval", 0.5}});
@@ -57,14 +60,19 @@ void BM_KeynoteTick64KiBNotes(benchmark::State& state) {
     auto desktop = platform::Desktop::makeDefault();
     platform::Desktop::install(desktop);
     auto keynote = std::make_shared<platform::KeynoteSimulation>();
-    desktop->addApplication(keynote);
+    const pid_t pid = desktop->addApplication(keynote);
     const std::string notes = notesOfSize(64 * 1024);
     keynote->open({"Deck.key", "/Users/me/Deck.key", {{notes, std::nullopt, {}}, {"second", std::nullopt, {}}}});
     keynote->startSlideShow(0, 1);
 
     auto host = std::make_shared<BenchHost>();
+    std::shared_ptr<const ApplicationRepositoryProtocol> repository;
+    if (cachedListing) {
+        const ActiveApplications running{RunningActiveApplication::withProcessIdentifier(pid)};
+        repository = std::make_shared<ApplicationRepository>([running](const std::string&) { return running; });
+    }
     auto source = std::make_shared<ApplicationPresentationSource>(std::make_shared<KeynoteSource>(nullptr, host),
-                                                                  nullptr, nullptr, nullptr, host);
+                                                                  repository, nullptr, nullptr, host);
     auto monitor = PresentationChangeEventHandler::make({source}, host);
     monitor->begin();
     platform::dispatch::runUntilIdle();  // the first tick reports the slide; later ones compare
@@ -74,7 +82,13 @@ void BM_KeynoteTick64KiBNotes(benchmark::State& state) {
     monitor->stop();
     platform::Desktop::install(nullptr);
 }
+void BM_KeynoteTick64KiBNotes(benchmark::State& state) { runKeynoteTicks(state, false); }
 BENCHMARK(BM_KeynoteTick64KiBNotes)->Unit(benchmark::kMicrosecond);
+
+// The same tick with the running Keynote found once up front: what the tick costs beyond the
+// platform's running-application lookup.
+void BM_KeynoteTick64KiBNotesCachedLookup(benchmark::State& state) { runKeynoteTicks(state, true); }
+BENCHMARK(BM_KeynoteTick64KiBNotesCachedLookup)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseNotes1MiB(benchmark::State& state) {
     // The tags sit at the end, so both searches cross the whole text.

@@ -56,7 +56,8 @@ void ErrorHandler::track(const platform::Exception& exception) {
 }
 
 void ErrorHandler::track(const std::string& eventWithName, const std::optional<platform::Dictionary>& andAttributes) {
-    errorTracker_->leaveBreadcrumb([&](platform::ErrorTrackerBreadcrumb& breadcrumb) {
+    // The block keeps its own copies: the tracker may hold on to it.
+    errorTracker_->leaveBreadcrumb([eventWithName, andAttributes](platform::ErrorTrackerBreadcrumb& breadcrumb) {
         breadcrumb.name = eventWithName;
         breadcrumb.type = platform::BreadcrumbType::manual;
         if (andAttributes) breadcrumb.metadata = andAttributes;

@@ -32,7 +32,7 @@ class Bundle;
 class View;
 class ViewController;
 
-class Storyboard : public Object, public std::enable_shared_from_this<Storyboard> {
+class Storyboard : public Object {
 public:
     static constexpr const char* fileExtension = "storyboard.json";
 
@@ -51,9 +51,8 @@ public:
     // Null when there is no such scene or its controller cannot be made.
     std::shared_ptr<Object> instantiateController(const std::string& identifier) const;
 
-    struct Content;  // the parsed file
-
 private:
+    struct Content;  // the parsed file
     struct Builder;
 
     Storyboard(std::string name, std::shared_ptr<const Content> content);

@@ -188,9 +188,9 @@ private:
 
     DesktopPicture picture(const json& value, const std::string& where) {
         if (value.is_string()) {
-            const auto spec = value.get<std::string>();
-            if (spec == "presenter-view") return DesktopPicture::presenterView();
-            if (auto colour = DesktopPicture::parseColour(spec)) return DesktopPicture::solid(*colour);
+            const auto name = value.get<std::string>();
+            if (name == "presenter-view") return DesktopPicture::presenterView();
+            if (auto colour = DesktopPicture::parseColour(name)) return DesktopPicture::solid(*colour);
             fail(where, "expected \"#rrggbb\", \"#rrggbbaa\", \"presenter-view\" or {\"png\": path}");
         }
         if (value.is_object()) {

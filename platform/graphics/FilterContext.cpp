@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 std::uint8_t toByte(double component) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(component, 0.0, 1.0) * 255.0));
+    return static_cast<std::uint8_t>(std::clamp(component, 0.0, 1.0) * 255.0 + 0.5);
 }
 } // namespace
 

@@ -16,58 +16,67 @@ public:
 
 class BitmapNode final : public FilterImage::Node {
 public:
-    explicit BitmapNode(std::shared_ptr<const BitmapImage> bitmap) : bitmap_(std::move(bitmap)) {}
+    explicit BitmapNode(std::shared_ptr<const BitmapImage> bitmap)
+        : bitmap_(std::move(bitmap)), width_(static_cast<double>(bitmap_->width())),
+          height_(static_cast<double>(bitmap_->height())) {}
 
-    Rect extent() const override {
-        return Rect(0, 0, static_cast<double>(bitmap_->width()), static_cast<double>(bitmap_->height()));
-    }
+    Rect extent() const override { return Rect(0, 0, width_, height_); }
 
     FilterColor sample(Point point) const override {
-        const double x = std::floor(point.x), y = std::floor(point.y);
-        if (!(x >= 0 && y >= 0 && x < static_cast<double>(bitmap_->width()) &&
-              y < static_cast<double>(bitmap_->height())))
-            return {};
-        const auto column = static_cast<std::size_t>(x);
-        const auto rowFromTop = bitmap_->height() - 1 - static_cast<std::size_t>(y);
-        const Rgba p = bitmap_->pixel(column, rowFromTop);
-        return {p.r / 255.0, p.g / 255.0, p.b / 255.0, p.a / 255.0};
+        if (!(point.x >= 0 && point.y >= 0 && point.x < width_ && point.y < height_)) return {};
+        const auto column = static_cast<std::size_t>(point.x);
+        const auto rowFromTop = bitmap_->height() - 1 - static_cast<std::size_t>(point.y);
+        const std::uint8_t* p = bitmap_->row(rowFromTop) + column * 4;
+        constexpr double scale = 1.0 / 255.0;
+        return {p[0] * scale, p[1] * scale, p[2] * scale, p[3] * scale};
     }
 
 private:
     std::shared_ptr<const BitmapImage> bitmap_;
+    double width_;
+    double height_;
 };
 
-bool contains(const Rect& rect, Point point) {
-    return !rect.isNull() && point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() &&
-           point.y < rect.maxY();
-}
+// A rectangle's edges, read once: sampling tests every point against them.
+struct Bounds {
+    explicit Bounds(const Rect& rect)
+        : isNull(rect.isNull()), minX(rect.minX()), minY(rect.minY()), maxX(rect.maxX()), maxY(rect.maxY()) {}
+
+    bool contains(Point point) const {
+        return !isNull && point.x >= minX && point.x < maxX && point.y >= minY && point.y < maxY;
+    }
+
+    bool isNull;
+    double minX, minY, maxX, maxY;
+};
 
 class CropNode final : public FilterImage::Node {
 public:
     CropNode(FilterImage input, const Rect& rect)
-        : input_(std::move(input)), extent_(input_.extent().intersection(rect)) {}
+        : input_(std::move(input)), extent_(input_.extent().intersection(rect)), bounds_(extent_) {}
 
     Rect extent() const override { return extent_; }
 
     FilterColor sample(Point point) const override {
-        return contains(extent_, point) ? input_.sample(point) : FilterColor{};
+        return bounds_.contains(point) ? input_.sample(point) : FilterColor{};
     }
 
 private:
     FilterImage input_;
     Rect extent_;
+    Bounds bounds_;
 };
 
 class TransformNode final : public FilterImage::Node {
 public:
     TransformNode(FilterImage input, const AffineTransform& transform, const AffineTransform& inverse)
-        : input_(std::move(input)), inputExtent_(input_.extent()), inverse_(inverse),
-          extent_(transform.apply(inputExtent_)) {}
+        : input_(std::move(input)), inputBounds_(input_.extent()), inverse_(inverse),
+          extent_(transform.apply(input_.extent())), bounds_(extent_) {}
 
     Rect extent() const override { return extent_; }
 
     FilterColor sample(Point point) const override {
-        if (!contains(extent_, point)) return {};
+        if (!bounds_.contains(point)) return {};
         const Point source = inverse_.apply(point);
         // Linear interpolation between the four pixel centres around the source point.
         const double u = source.x - 0.5, v = source.y - 0.5;
@@ -98,14 +107,15 @@ private:
     }
 
     Point clampedCentre(double column, double row) const {
-        return {clampCentre(column + 0.5, inputExtent_.minX(), inputExtent_.maxX()),
-                clampCentre(row + 0.5, inputExtent_.minY(), inputExtent_.maxY())};
+        return {clampCentre(column + 0.5, inputBounds_.minX, inputBounds_.maxX),
+                clampCentre(row + 0.5, inputBounds_.minY, inputBounds_.maxY)};
     }
 
     FilterImage input_;
-    Rect inputExtent_;
+    Bounds inputBounds_;
     AffineTransform inverse_;
     Rect extent_;
+    Bounds bounds_;
 };
 
 class TranslateNode final : public FilterImage::Node {

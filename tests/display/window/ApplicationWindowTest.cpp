@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -45,6 +47,8 @@ struct EntryCase {
     platform::Dictionary dictionary;
     bool accepted;
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.label; }
 
 class WindowEntryTable : public ::testing::TestWithParam<EntryCase> {};
 

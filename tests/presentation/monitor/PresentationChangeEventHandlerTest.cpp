@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <optional>
 #include <string>
@@ -85,6 +87,8 @@ struct TickScenario {
     const char* name;
     std::vector<Tick> ticks;
 };
+
+void PrintTo(const TickScenario& s, std::ostream* os) { *os << s.name; }
 
 class MonitorTickTable : public MonitorTest, public ::testing::WithParamInterface<TickScenario> {};
 
@@ -254,6 +258,8 @@ struct IntervalCase {
     double setting;
     double expected;
 };
+
+void PrintTo(const IntervalCase& c, std::ostream* os) { *os << c.setting; }
 
 class TimerIntervalTable : public ::testing::TestWithParam<IntervalCase> {};
 

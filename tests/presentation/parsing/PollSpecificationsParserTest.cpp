@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +83,8 @@ struct NotesCase {
     std::optional<std::string> code;
     std::string url;  // empty when there is no code
 };
+
+void PrintTo(const NotesCase& c, std::ostream* os) { *os << c.label; }
 
 class PollCodeTable : public ::testing::TestWithParam<NotesCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ struct BaseCase {
     std::string setting;
     bool accepted;
 };
+
+void PrintTo(const BaseCase& c, std::ostream* os) { *os << '"' << c.setting << '"'; }
 
 class BaseUrlTable : public ::testing::TestWithParam<BaseCase> {};
 

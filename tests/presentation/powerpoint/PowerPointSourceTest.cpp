@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +70,8 @@ struct NumberCase {
     platform::Value number;
     std::optional<std::int64_t> expected;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.number.description(); }
 
 class PowerPointSlideNumberTable : public PowerPointSourceTest, public ::testing::WithParamInterface<NumberCase> {};
 
@@ -171,6 +175,8 @@ struct ClassificationCase {
     std::vector<std::string> names;
     std::vector<std::pair<std::string, WindowClassification>> expected;
 };
+
+void PrintTo(const ClassificationCase& c, std::ostream* os) { *os << c.label; }
 
 class PowerPointClassificationTable : public ::testing::TestWithParam<ClassificationCase> {};
 

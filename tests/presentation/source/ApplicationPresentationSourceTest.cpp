@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <map>
 #include <string>
@@ -159,6 +161,8 @@ struct DelayCase {
     platform::Value setting;
     double expected;
 };
+
+void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.setting.description(); }
 
 class PostActivateDelayTable : public ApplicationPresentationSourceTest, public ::testing::WithParamInterface<DelayCase> {};
 

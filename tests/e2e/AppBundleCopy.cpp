@@ -1,0 +1,67 @@
+#include "tests/e2e/AppBundleCopy.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace velmora::e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The Info.plist with the text after <key>CFBundleIdentifier</key> extended by `suffix`.
+std::string withIdentifierSuffix(std::string plist, const std::string& suffix, std::string& identifier) {
+    const std::string key = "<key>CFBundleIdentifier</key>";
+    auto keyAt = plist.find(key);
+    auto open = plist.find("<string>", keyAt);
+    auto close = plist.find("</string>", open);
+    if (keyAt == std::string::npos || open == std::string::npos || close == std::string::npos)
+        throw std::runtime_error("Info.plist without CFBundleIdentifier");
+    open += std::string("<string>").size();
+    identifier = plist.substr(open, close - open) + suffix;
+    plist.replace(open, close - open, identifier);
+    return plist;
+}
+
+} // namespace
+
+fs::path AppBundleCopy::buildDirectory() {
+    const char* dir = std::getenv("VELMORA_BUILD_DIR");
+    if (!dir) throw std::runtime_error("VELMORA_BUILD_DIR is not set");
+    return dir;
+}
+
+AppBundleCopy::AppBundleCopy(const std::string& suffix) {
+    const fs::path original = buildDirectory() / "Velmora.app" / "Contents";
+    std::string pattern = (fs::temp_directory_path() / "velmora-e2e-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    folder_ = pattern;
+
+    const fs::path contents = folder_ / "Velmora.app" / "Contents";
+    fs::create_directories(contents / "MacOS");
+    fs::copy_file(original / "MacOS" / "velmora_mac_app", contents / "MacOS" / "velmora_mac_app");
+    fs::create_directory_symlink(original / "Frameworks", contents / "Frameworks");
+    fs::create_directory_symlink(original / "Resources", contents / "Resources");
+    std::ofstream(contents / "Info.plist") << withIdentifierSuffix(readFile(original / "Info.plist"), suffix, identifier_);
+}
+
+AppBundleCopy::~AppBundleCopy() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+fs::path AppBundleCopy::executable() const {
+    return folder_ / "Velmora.app" / "Contents" / "MacOS" / "velmora_mac_app";
+}
+
+} // namespace velmora::e2e

@@ -1,0 +1,31 @@
+#pragma once
+// A copy of the built application bundle under a bundle identifier of its own, so that the
+// instances a test starts never meet those of other tests running at the same time. The
+// executable and Info.plist are copied; resources and the framework are linked to the build.
+// Removed with its folder when destroyed.
+#include <filesystem>
+#include <string>
+
+namespace velmora::e2e {
+
+class AppBundleCopy {
+public:
+    // `suffix` is appended to the bundle identifier.
+    explicit AppBundleCopy(const std::string& suffix);
+    ~AppBundleCopy();
+    AppBundleCopy(const AppBundleCopy&) = delete;
+    AppBundleCopy& operator=(const AppBundleCopy&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path executable() const;
+    const std::string& bundleIdentifier() const { return identifier_; }
+
+    // The build folder the tests run against (VELMORA_BUILD_DIR).
+    static std::filesystem::path buildDirectory();
+
+private:
+    std::filesystem::path folder_;
+    std::string identifier_;
+};
+
+} // namespace velmora::e2e

@@ -1,0 +1,88 @@
+// The application bundle as a process: it starts on the default desktop, shows its first banner
+// in the trace, and quits cleanly on a termination signal.
+#include "tests/e2e/AppBundleCopy.h"
+#include "tests/e2e/AppProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace velmora::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto startTimeout = 60s;  // sanitizer builds start slowly
+constexpr auto exitTimeout = 30s;
+const std::string helperEnabled = "banner: posted \"Helper Enabled\"";
+
+class Startup : public ::testing::Test {
+protected:
+    std::unique_ptr<AppProcess> start(const std::string& name, std::vector<std::string> arguments = {}) {
+        return std::make_unique<AppProcess>(bundle.executable(), arguments, environment(),
+                                            bundle.folder() / (name + ".stderr"));
+    }
+
+    // Settings and reports stay inside the bundle copy's folder; no scenario: the default desktop.
+    std::map<std::string, std::string> environment() const {
+        return {{"XDG_CONFIG_HOME", (bundle.folder() / "config").string()},
+                {"XDG_STATE_HOME", (bundle.folder() / "state").string()},
+                {"VELMORA_DESKTOP", ""},
+                {"VELMORA_LOG_LEVEL", "debug"}};
+    }
+
+    std::string stderrOf(const std::string& name) const {
+        std::ifstream in(bundle.folder() / (name + ".stderr"));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    AppBundleCopy bundle{".e2e" + std::to_string(::getpid())};
+};
+
+TEST_F(Startup, ShowsTheHelperBannerAndQuitsOnSigterm) {
+    auto app = start("main", {"--skipApplicationFolderCheck"});
+    ASSERT_TRUE(app->waitForLine(helperEnabled, startTimeout)) << ::testing::PrintToString(app->lines());
+
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf("main");
+    EXPECT_TRUE(app->waitForLine("app: terminated", 1s));
+    const auto log = stderrOf("main");
+    EXPECT_NE(log.find("VelmoraApp:\tlaunched Velmora v."), std::string::npos) << log;
+}
+
+TEST_F(Startup, QuitsOnSigintWhileTicking) {
+    // Ticks as often as the monitor allows, so the signal meets one in flight more often than not.
+    std::filesystem::create_directories(bundle.folder() / "config");
+    std::ofstream(bundle.folder() / "config" / (bundle.bundleIdentifier() + ".json")) << R"({"timerInterval": 0.001})";
+    auto app = start("main", {"--skipApplicationFolderCheck"});
+    ASSERT_TRUE(app->waitForLine(helperEnabled, startTimeout));
+    app->signal(SIGINT);
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf("main");
+}
+
+TEST_F(Startup, AThirdInstanceQuitsByItself) {
+    auto first = start("first", {"--skipApplicationFolderCheck"});
+    ASSERT_TRUE(first->waitForLine(helperEnabled, startTimeout));
+    auto second = start("second", {"--skipApplicationFolderCheck"});
+    ASSERT_TRUE(second->waitForLine(helperEnabled, startTimeout));
+
+    // Two others of the same bundle run: the third asks to quit, and still completes its launch.
+    auto third = start("third", {"--skipApplicationFolderCheck"});
+    EXPECT_EQ(third->waitForExit(startTimeout), 0);
+    EXPECT_TRUE(third->waitForLine(helperEnabled, 0s));
+
+    for (auto* app : {first.get(), second.get()}) {
+        app->signal(SIGTERM);
+        EXPECT_EQ(app->waitForExit(exitTimeout), 0);
+    }
+}
+
+} // namespace
+} // namespace velmora::e2e
