@@ -42,7 +42,9 @@ std::shared_ptr<const velmora::Image> capture(std::size_t width, std::size_t hei
     return velmora::BitmapImageAdapter::make(bitmap);
 }
 
-// Two synthetic captures of the given width and height.
+// Two synthetic captures of the given width and height. Reading a column of a wide capture
+// strides a whole row per pixel, so wide captures pay a cache miss per row; the 4-pixel-wide
+// cases show the cost of the computation alone.
 void BM_CompareCaptures(benchmark::State& state) {
     const auto width = static_cast<std::size_t>(state.range(0));
     const auto height = static_cast<std::size_t>(state.range(1));

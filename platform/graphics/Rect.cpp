@@ -1,6 +1,7 @@
 #include "platform/graphics/Rect.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -75,8 +76,15 @@ std::optional<Rect> Rect::makeFromDictionary(const Value& value) {
 }
 
 std::string Rect::description() const {
-    return "(" + Value(origin.x).description() + ", " + Value(origin.y).description() + ", " +
-           Value(size.width).description() + ", " + Value(size.height).description() + ")";
+    std::string text = "(";
+    for (double part : {origin.x, origin.y, size.width, size.height}) {
+        if (text.size() > 1) text.append(", ");
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, part).ptr;
+        text.append(buffer, end);
+    }
+    text.push_back(')');
+    return text;
 }
 
 bool Rect::operator==(const Rect& other) const {

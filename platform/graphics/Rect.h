@@ -59,7 +59,7 @@ public:
     static std::optional<Rect> makeFromDictionary(const Dictionary& dictionary);
     static std::optional<Rect> makeFromDictionary(const Value& value);
 
-    // "(x, y, width, height)", numbers in shortest form.
+    // "(x, y, width, height)", each number in its shortest exact form ("1920", "0.5").
     std::string description() const;
 
     // Equal position and size once standardized; all null rectangles are equal.

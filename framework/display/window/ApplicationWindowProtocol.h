@@ -4,9 +4,12 @@
 #include "platform/graphics/Rect.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace velmora {
+
+class Display;
 
 // An Object so that it can be the sender of log records.
 class ApplicationWindowProtocol : public platform::Object {
@@ -22,8 +25,11 @@ public:
     virtual const std::string& name() const = 0;
     virtual std::int64_t number() const = 0;
 
-    // The screen that holds the largest part of the window (`display`) belongs to the screen
-    // choice and is added there, once for every implementation.
+    // The screen that holds the largest part of the window; among equal parts the one latest in
+    // the system's screen list. Null only when the system reports no screen. Asks the system
+    // afresh on every call. Defined with the screen choice (framework/display/screen/), once for
+    // every implementation.
+    std::shared_ptr<const Display> display() const;
 };
 
 } // namespace velmora

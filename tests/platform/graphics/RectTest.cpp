@@ -59,6 +59,10 @@ TEST(RectTest, EqualityComparesStandardizedRectangles) {
     EXPECT_EQ(Rect::null(), Rect(std::numeric_limits<double>::infinity(), 0, 3, 3));
 }
 
+TEST(RectTest, DescriptionListsOriginAndSize) {
+    EXPECT_EQ(Rect(-1280, 0.5, 1920, 1080).description(), "(-1280, 0.5, 1920, 1080)");
+}
+
 TEST(RectTest, DictionaryRepresentationRoundTrips) {
     const Rect r(-1280, 0.5, 1280, 800);
     const Dictionary d = r.dictionaryRepresentation();

@@ -11,10 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
+#include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
