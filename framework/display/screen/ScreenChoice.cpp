@@ -27,7 +27,9 @@ std::string describe(const std::vector<ScreenIntersection>& intersections) {
     for (std::size_t i = 0; i < intersections.size(); ++i) {
         const auto& entry = intersections[i];
         if (i > 0) text << ", ";
-        text << "screen " << entry.screen->displayId() << " " << entry.intersection.description() << " area "
+        // Disjoint rectangles meet in the null rectangle, whose origin is infinite.
+        text << "screen " << entry.screen->displayId() << " "
+             << (entry.intersection.isNull() ? std::string("none") : entry.intersection.description()) << " area "
              << number(entry.area());
     }
     text << "]";

@@ -63,6 +63,8 @@ struct ScreenCase {
     std::optional<std::uint32_t> expected;  // none: no screen at all
 };
 
+void PrintTo(const ScreenCase& screenCase, std::ostream* out) { *out << screenCase.label; }
+
 class ScreenChoiceTable : public ScreenChoiceTest, public ::testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(ScreenChoiceTable, LargestPartWinsLaterScreenOnTies) {
@@ -91,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"TouchingAnEdgeCountsForNothing", true, platform::Rect(3840, 500, 100, 100), 5u},
         ScreenCase{"OnePixelColumnInsideIsEnough", true, platform::Rect(3839, 500, 100, 100), 3u},
         ScreenCase{"NoScreen", false, platform::Rect(0, 0, 800, 600), std::nullopt}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(ScreenChoiceTest, IntersectionsAscendByAreaKeepingTheSystemsOrder) {
     platform::Desktop::install(threeScreens());
@@ -140,7 +142,7 @@ TEST_F(ScreenChoiceTest, LogsTheBoundsAndTheSortedScreensAlsoWithoutScreens) {
     EXPECT_EQ(records[0].sender, "Window");
     EXPECT_EQ(records[0].message, "application window screen: (1520, 100, 800, 600)");
     EXPECT_EQ(records[1].message,
-              "screens sorted by area: [screen 5 (1520, 1080, 0, 0) area 0, "
+              "screens sorted by area: [screen 5 none area 0, "
               "screen 7 (1520, 100, 400, 600) area 240000, screen 3 (1920, 100, 400, 600) area 240000]");
 
     platform::Desktop::install(platform::Desktop::make());
