@@ -8,6 +8,7 @@
 #include "framework/presentation/parsing/PollSpecificationsParser.h"
 #include "framework/presentation/parsing/SlidesServiceBaseURL.h"
 #include "platform/foundation/Url.h"
+#include "platform/foundation/UrlComponents.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +41,8 @@ void checkPollPage(const std::string& notes) {
     require(!url->port(), "no port added");
     require(!url->query(), "no query from notes");
     require(!url->fragment(), "no fragment from notes");
-    require(url->path() == "/" + parsed.code(), "path is the code");
+    // Read through the components: the URL's own path reading drops a trailing "/".
+    require(platform::UrlComponents(*url).path() == "/" + parsed.code(), "path is the code");
     auto reparsed = platform::Url::parse(url->absoluteString());
     require(reparsed && reparsed->host() == url->host(), "the URL text reads back to the same origin");
 }

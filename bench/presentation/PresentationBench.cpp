@@ -71,7 +71,7 @@ void runKeynoteTicks(benchmark::State& state, bool cachedListing) {
         const ActiveApplications running{RunningActiveApplication::withProcessIdentifier(pid)};
         repository = std::make_shared<ApplicationRepository>([running](const std::string&) { return running; });
     }
-    auto source = std::make_shared<ApplicationPresentationSource>(std::make_shared<KeynoteSource>(nullptr, host),
+    auto source = std::make_shared<ApplicationPresentationSource>(std::make_shared<KeynoteSource>(nullptr, nullptr, host),
                                                                   repository, nullptr, nullptr, host);
     auto monitor = PresentationChangeEventHandler::make({source}, host);
     monitor->begin();

@@ -96,8 +96,9 @@ protected:
     static std::string screensOf(pid_t keynote) {
         ApplicationPresentationSource source(std::make_shared<ClassifiedKeynote>(
             KeynoteWindowClassifier(nullptr, {}, bundledPicture())));
+        const auto screens = source.screens(SlideSourceId::pid(keynote));
         std::string text;
-        for (const auto& entry : source.screens(SlideSourceId::pid(keynote))->classifiedWindows()) {
+        for (const auto& entry : screens->classifiedWindows()) {
             if (!text.empty()) text += ", ";
             switch (entry.classification) {
                 case WindowClassification::presentationView: text += "presentationView"; break;
@@ -116,6 +117,13 @@ protected:
 TEST_F(KeynoteScreens, SlidesAndPresenterViewOnTwoScreens) {
     const pid_t keynote = startShow("keynote-five-slides.json");
     ASSERT_NE(keynote, 0);
+    EXPECT_EQ(screensOf(keynote), "presenterView on 1, presentationView on 2");
+
+    // The result follows the pictures, not the window server's order.
+    auto& server = scenario->desktop()->windowServer();
+    for (const auto& window : server.windowsOf(keynote))
+        if (window.onScreen && window.content.rfind("slide", 0) == 0) server.orderFront(window.number);
+    ASSERT_EQ(server.windowsOf(keynote).front().content.rfind("slide", 0), 0u);
     EXPECT_EQ(screensOf(keynote), "presenterView on 1, presentationView on 2");
 }
 

@@ -1,13 +1,17 @@
 #include "framework/presentation/keynote/KeynoteSource.h"
 
+#include "framework/display/ImageComparer.h"
 #include "framework/presentation/host/PresentationHost.h"
 #include "framework/presentation/keynote/KeynoteScripting.h"
 
 namespace velmora {
 
-KeynoteSource::KeynoteSource(ScriptingApplicationOpener opener, std::shared_ptr<const PresentationHostProtocol> host)
-    : metadata_(bundleIdentifier), opener_(opener ? std::move(opener) : defaultScriptingApplicationOpener()),
-      host_(std::move(host)) {}
+KeynoteSource::KeynoteSource(std::shared_ptr<const ImageComparerProtocol> presentationViewImageComparer,
+                             ScriptingApplicationOpener opener, std::shared_ptr<const PresentationHostProtocol> host)
+    : metadata_(bundleIdentifier),
+      presentationViewImageComparer_(presentationViewImageComparer ? std::move(presentationViewImageComparer)
+                                                                   : std::make_shared<ImageComparer>()),
+      opener_(opener ? std::move(opener) : defaultScriptingApplicationOpener()), host_(std::move(host)) {}
 
 std::shared_ptr<platform::ScriptingApplication> KeynoteSource::open(const ActiveApplicationProtocol& application) const {
     return opener_(application.processIdentifier());

@@ -4,6 +4,7 @@
 // slide or no command. Each operation opens its own scripting application object for the given
 // process and keeps nothing. Immutable; reading runs on the monitor's queue, commands and window
 // classification on the main thread.
+#include "framework/display/ImageComparerProtocol.h"
 #include "framework/presentation/host/PresentationHostProtocol.h"
 #include "framework/presentation/scripting/ScriptingReads.h"
 #include "framework/presentation/source/ApplicationSourceProtocol.h"
@@ -17,9 +18,16 @@ class KeynoteSource final : public ApplicationSourceProtocol, public platform::O
 public:
     static inline const std::string bundleIdentifier = "com.apple.iWork.Keynote";
 
-    // An empty opener uses the scripting bridge; without a host the registered one logs.
-    explicit KeynoteSource(ScriptingApplicationOpener opener = {},
+    // A null comparer means ImageComparer with its default pixel extractor; an empty opener uses
+    // the scripting bridge; without a host the registered one logs.
+    explicit KeynoteSource(std::shared_ptr<const ImageComparerProtocol> presentationViewImageComparer = nullptr,
+                           ScriptingApplicationOpener opener = {},
                            std::shared_ptr<const PresentationHostProtocol> host = nullptr);
+
+    // Scores captures against the presenter-view reference when classifying several windows.
+    const std::shared_ptr<const ImageComparerProtocol>& presentationViewImageComparer() const {
+        return presentationViewImageComparer_;
+    }
 
     const PresentationSourceMetadata& metadata() const override { return metadata_; }
     PresentationMetadataList openPresentations() const override { return {}; }
@@ -36,6 +44,7 @@ private:
     static std::shared_ptr<platform::ScriptingObject> playingDocument(platform::ScriptingApplication& keynote);
 
     const PresentationSourceMetadata metadata_;
+    const std::shared_ptr<const ImageComparerProtocol> presentationViewImageComparer_;
     const ScriptingApplicationOpener opener_;
     const std::shared_ptr<const PresentationHostProtocol> host_;
 };

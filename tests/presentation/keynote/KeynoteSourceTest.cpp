@@ -34,7 +34,7 @@ protected:
     }
 
     KeynoteSource source() {
-        return KeynoteSource([this](pid_t pid) { return pid == 77 ? keynote : nullptr; }, host);
+        return KeynoteSource(nullptr, [this](pid_t pid) { return pid == 77 ? keynote : nullptr; }, host);
     }
 
     std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
@@ -155,9 +155,10 @@ TEST_F(KeynoteSourceTest, ProcessWithoutScriptingGetsNothing) {
 }
 
 TEST(KeynoteSourceIdentity, MetadataAndOpenPresentations) {
-    KeynoteSource source([](pid_t) { return nullptr; });
+    KeynoteSource source(nullptr, [](pid_t) { return nullptr; });
     EXPECT_EQ(source.metadata().identifier, "com.apple.iWork.Keynote");
     EXPECT_TRUE(source.openPresentations().empty());
+    EXPECT_NE(source.presentationViewImageComparer(), nullptr);
 }
 
 } // namespace

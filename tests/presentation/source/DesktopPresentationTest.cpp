@@ -42,7 +42,7 @@ TEST_F(DesktopPresentationTest, KeynoteSlideWhileActiveAndNextAfterTheDelay) {
     keynote->open(deck());
     ASSERT_TRUE(keynote->startSlideShow(0, 2));
 
-    ApplicationPresentationSource source(std::make_shared<KeynoteSource>(nullptr, host), nullptr, nullptr, nullptr, host);
+    ApplicationPresentationSource source(std::make_shared<KeynoteSource>(nullptr, nullptr, host), nullptr, nullptr, nullptr, host);
     auto slide = source.currentSlide();
     ASSERT_NE(slide, nullptr);
     EXPECT_EQ(slide->number(), 2);
@@ -92,7 +92,7 @@ TEST_F(DesktopPresentationTest, NothingForAnApplicationThatQuit) {
     const pid_t pid = desktop->addApplication(keynote);
     keynote->open(deck());
     ASSERT_TRUE(keynote->startSlideShow(0, 1));
-    ApplicationPresentationSource source(std::make_shared<KeynoteSource>(nullptr, host), nullptr, nullptr, nullptr, host);
+    ApplicationPresentationSource source(std::make_shared<KeynoteSource>(nullptr, nullptr, host), nullptr, nullptr, nullptr, host);
     auto slide = source.currentSlide();
     ASSERT_NE(slide, nullptr);
     desktop->terminate(pid);
