@@ -24,7 +24,9 @@ function(velmora_test target folder)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE velmora_test_support ${M_DEPS} GTest::gmock GTest::gtest_main
                         velmora_warnings)
+  # GoogleTest and GoogleMock headers dominate test compile times; parse them once per executable.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <memory> <string> <vector>)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120
-                       ENVIRONMENT "VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR};VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                       ENVIRONMENT "VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()

@@ -7,6 +7,7 @@
 #include "framework/core/ErrorHandler.h"
 #include "framework/core/UserNotificationManager.h"
 
+#include "framework/core/VelmoraApp.h"
 #include "framework/presentation/keynote/KeynoteSource.h"
 #include "framework/presentation/monitor/PresentationChangeEventHandlerFactory.h"
 #include "framework/presentation/parsing/SpecsParserFactory.h"
@@ -50,7 +51,12 @@ std::shared_ptr<const ApplicationConfigurationProtocol> ApplicationConfiguration
 const PresentationSources& ApplicationConfiguration::defaultPresentationSources() {
     // Keynote first: the monitor asks the sources in this order on every tick.
     static const auto* sources = new PresentationSources{
-        std::make_shared<ApplicationPresentationSource>(std::make_shared<KeynoteSource>()),
+        std::make_shared<ApplicationPresentationSource>(std::make_shared<KeynoteSource>(
+            nullptr, ScriptingApplicationOpener{}, nullptr,
+            [] {
+                auto app = VelmoraApp::shared();
+                return app ? app->errorHandler() : nullptr;
+            })),
         std::make_shared<ApplicationPresentationSource>(std::make_shared<PowerPointSource>()),
     };
     return *sources;

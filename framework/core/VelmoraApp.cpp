@@ -186,9 +186,19 @@ void VelmoraApp::terminationCheck() {
     if (current.isTerminating()) platform::Application::shared()->terminate(current.sender());
 }
 
-void VelmoraApp::handler(PresentationChangeEventHandlerProtocol&, std::shared_ptr<const SlideDetailsProtocol>,
+void VelmoraApp::handler(PresentationChangeEventHandlerProtocol&, std::shared_ptr<const SlideDetailsProtocol> slide,
                          std::shared_ptr<const PresentationSource>) {
-    // Slide changes are for the poll window manager, which joins with the poll display.
+    // Slide changes are for the poll window manager, which joins with the poll display; until
+    // then every reported change is recorded so the watching can be followed.
+    if (!logger_) return;
+    if (!slide) {
+        logger_->log(LogLevel::info, *this, "slide change: no slide");
+        return;
+    }
+    const auto details = slide->source() ? slide->source()->details() : nullptr;
+    logger_->log(LogLevel::info, *this,
+                 "slide change: slide " + std::to_string(slide->number()) +
+                     (details ? " of " + details->description() : std::string()));
 }
 
 void VelmoraApp::updateManager(UpdateManagerProtocol&, const platform::Error& failedWithError) {

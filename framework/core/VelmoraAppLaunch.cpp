@@ -13,6 +13,7 @@
 
 #include "framework/presentation/host/PresentationHost.h"
 #include "framework/presentation/model/VelmoraKeys.h"
+#include "framework/presentation/parsing/SlidesServiceBaseURL.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/RunningApplication.h"
 #include "platform/foundation/Bundle.h"
@@ -95,6 +96,8 @@ void VelmoraApp::launch(const platform::Notification&,
         const auto& sender = dynamic_cast<const platform::Object&>(*app);
         logger->log(LogLevel::debug, sender,
                     "launched Velmora v." + version().version() + " (" + version().fullVersion() + ")");
+        // A refused slides service origin leaves polls off; say so once, at start.
+        SlidesServiceBaseURL::logRefusal(*logger);
     }
     if (auto errorHandler = app->errorHandler())
         errorHandler->breadcrumb(VelmoraKeys::applicationURL, platform::Value(platform::Bundle::main()->url()));

@@ -7,11 +7,13 @@
 namespace velmora {
 
 KeynoteSource::KeynoteSource(std::shared_ptr<const ImageComparerProtocol> presentationViewImageComparer,
-                             ScriptingApplicationOpener opener, std::shared_ptr<const PresentationHostProtocol> host)
+                             ScriptingApplicationOpener opener, std::shared_ptr<const PresentationHostProtocol> host,
+                             KeynoteWindowClassifier::ErrorHandlerLookup errorHandler)
     : metadata_(bundleIdentifier),
       presentationViewImageComparer_(presentationViewImageComparer ? std::move(presentationViewImageComparer)
                                                                    : std::make_shared<ImageComparer>()),
-      opener_(opener ? std::move(opener) : defaultScriptingApplicationOpener()), host_(std::move(host)) {}
+      opener_(opener ? std::move(opener) : defaultScriptingApplicationOpener()), host_(std::move(host)),
+      classifier_(presentationViewImageComparer_, std::move(errorHandler)) {}
 
 std::shared_ptr<platform::ScriptingApplication> KeynoteSource::open(const ActiveApplicationProtocol& application) const {
     return opener_(application.processIdentifier());
@@ -101,8 +103,7 @@ void KeynoteSource::endSlideShow(const ActiveApplicationProtocol& fromActiveAppl
 }
 
 ClassifiedWindows KeynoteSource::classifyWindows(const ApplicationWindows& windows) const {
-    if (windows.size() == 1 && windows.front()) return {{WindowClassification::presentationView, windows.front()}};
-    return {};
+    return classifier_.classifyWindows(windows);
 }
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 // classification on the main thread.
 #include "framework/display/ImageComparerProtocol.h"
 #include "framework/presentation/host/PresentationHostProtocol.h"
+#include "framework/presentation/keynote/KeynoteWindowClassifier.h"
 #include "framework/presentation/scripting/ScriptingReads.h"
 #include "framework/presentation/source/ApplicationSourceProtocol.h"
 
@@ -19,10 +20,12 @@ public:
     static inline const std::string bundleIdentifier = "com.apple.iWork.Keynote";
 
     // A null comparer means ImageComparer with its default pixel extractor; an empty opener uses
-    // the scripting bridge; without a host the registered one logs.
+    // the scripting bridge; without a host the registered one logs. The error handler lookup is
+    // where a missing reference picture is reported; empty: not reported.
     explicit KeynoteSource(std::shared_ptr<const ImageComparerProtocol> presentationViewImageComparer = nullptr,
                            ScriptingApplicationOpener opener = {},
-                           std::shared_ptr<const PresentationHostProtocol> host = nullptr);
+                           std::shared_ptr<const PresentationHostProtocol> host = nullptr,
+                           KeynoteWindowClassifier::ErrorHandlerLookup errorHandler = {});
 
     // Scores captures against the presenter-view reference when classifying several windows.
     const std::shared_ptr<const ImageComparerProtocol>& presentationViewImageComparer() const {
@@ -35,7 +38,8 @@ public:
     void showNextSlide(const ActiveApplicationProtocol& fromActiveApplication) const override;
     void showPreviousSlide(const ActiveApplicationProtocol& fromActiveApplication) const override;
     void endSlideShow(const ActiveApplicationProtocol& fromActiveApplication) const override;
-    // A single window is the presentation view; for more windows nothing is classified yet.
+    // A single window is the presentation view; several are told apart by how much their screen's
+    // capture looks like the presenter view.
     ClassifiedWindows classifyWindows(const ApplicationWindows& windows) const override;
 
 private:
@@ -47,6 +51,7 @@ private:
     const std::shared_ptr<const ImageComparerProtocol> presentationViewImageComparer_;
     const ScriptingApplicationOpener opener_;
     const std::shared_ptr<const PresentationHostProtocol> host_;
+    const KeynoteWindowClassifier classifier_;
 };
 
 } // namespace velmora

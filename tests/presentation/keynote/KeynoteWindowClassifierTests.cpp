@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace velmora {
 namespace {
@@ -197,6 +198,18 @@ TEST_F(KeynoteWindowClassifierTest, UndecodableReferencePictureIsReportedOnce) {
     EXPECT_EQ(describe(classifier(undecodable).classifyWindows({slides, presenter})), "");
     EXPECT_EQ(describe(classifier(undecodable).classifyWindows({slides, presenter})), "");
     std::filesystem::remove(path);
+}
+
+TEST_F(KeynoteWindowClassifierTest, ReferencePictureIsMadeOnceWhenThreadsAskTogether) {
+    KeynotePresenterViewPicture picture([] { return std::make_shared<Capture>(0.0); });
+    std::shared_ptr<const Image> first, second;
+    std::thread one([&] { first = picture.image(); });
+    std::thread two([&] { second = picture.image(); });
+    one.join();
+    two.join();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second) << "both threads get the one picture";
+    EXPECT_EQ(picture.image(), first);
 }
 
 TEST_F(KeynoteWindowClassifierTest, RealComparisonAgainstAPresenterViewColumn) {
