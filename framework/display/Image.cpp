@@ -28,4 +28,29 @@ void BitmapImageAdapter::drawTo(platform::BitmapContext& context) const {
     context.drawImage(platform::Rect(0, 0, static_cast<double>(width()), static_cast<double>(height())), *bitmap_);
 }
 
+DisplayImageAdapter::DisplayImageAdapter(std::shared_ptr<const platform::DisplayImage> capture)
+    : capture_(std::move(capture)) {}
+
+std::shared_ptr<const Image> DisplayImageAdapter::make(std::shared_ptr<const platform::DisplayImage> capture) {
+    if (!capture) return nullptr;
+    return std::make_shared<const DisplayImageAdapter>(std::move(capture));
+}
+
+std::int64_t DisplayImageAdapter::height() const { return static_cast<std::int64_t>(capture_->height()); }
+
+platform::FilterImage DisplayImageAdapter::ciImage() const { return platform::FilterImage(capture_); }
+
+std::int64_t DisplayImageAdapter::width() const { return static_cast<std::int64_t>(capture_->width()); }
+
+std::int64_t DisplayImageAdapter::bitsPerComponent() const {
+    return static_cast<std::int64_t>(platform::DisplayImage::bitsPerComponent);
+}
+
+std::int64_t DisplayImageAdapter::bytesPerRow() const { return static_cast<std::int64_t>(capture_->bytesPerRow()); }
+
+void DisplayImageAdapter::drawTo(platform::BitmapContext& context) const {
+    context.drawImage(platform::Rect(0, 0, static_cast<double>(width()), static_cast<double>(height())),
+                      *capture_->bitmap());
+}
+
 } // namespace velmora

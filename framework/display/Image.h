@@ -1,9 +1,11 @@
 #pragma once
 // A picture as the screenshot comparison sees it: its size and stored layout, a lazy filter
-// image of it, and drawing into a grey bitmap context. Screen captures and the reference picture
-// are bitmaps, wrapped by BitmapImageAdapter. Immutable; any thread.
+// image of it, and drawing into a grey bitmap context. The reference picture and renderings are
+// bitmaps, wrapped by BitmapImageAdapter; screen captures are composed only where they are read,
+// wrapped by DisplayImageAdapter. Immutable; any thread.
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/BitmapImage.h"
+#include "platform/graphics/DisplayImage.h"
 #include "platform/graphics/FilterImage.h"
 
 #include <cstdint>
@@ -46,6 +48,28 @@ public:
 
 private:
     std::shared_ptr<const platform::BitmapImage> bitmap_;
+};
+
+// A display capture as an Image: the filter image samples the capture pixel by pixel, so a
+// comparison that reads one column never composes the rest; drawing composes the whole capture.
+class DisplayImageAdapter final : public Image {
+public:
+    // `capture` must not be null.
+    explicit DisplayImageAdapter(std::shared_ptr<const platform::DisplayImage> capture);
+    // Null for a null capture.
+    static std::shared_ptr<const Image> make(std::shared_ptr<const platform::DisplayImage> capture);
+
+    const std::shared_ptr<const platform::DisplayImage>& capture() const { return capture_; }
+
+    std::int64_t height() const override;
+    platform::FilterImage ciImage() const override;
+    std::int64_t width() const override;
+    std::int64_t bitsPerComponent() const override;
+    std::int64_t bytesPerRow() const override;
+    void drawTo(platform::BitmapContext& context) const override;
+
+private:
+    std::shared_ptr<const platform::DisplayImage> capture_;
 };
 
 } // namespace velmora

@@ -1,7 +1,8 @@
 #pragma once
 // Displays as the window server sees them, read from the current desktop: their bounds in the
 // global display space (points, origin at the top-left corner of the main display, y growing
-// downward) and whole-display captures, composed at once or as they are read. Any thread; every call reads afresh.
+// downward) and whole-display captures, composed at once or as they are read. Any thread;
+// every call reads afresh.
 #include "platform/graphics/BitmapImage.h"
 #include "platform/graphics/DisplayImage.h"
 #include "platform/graphics/Rect.h"

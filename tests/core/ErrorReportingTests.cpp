@@ -111,10 +111,10 @@ protected:
         CoreAppFixture::SetUp();
         VelmoraApp::launch({}, configuration());
     }
-    // The records after the launch record.
+    // The handler's own records, without what the launch logged.
     std::vector<testing::FakeLogger::Record> reports() {
         auto records = logger->records();
-        records.erase(records.begin());
+        std::erase_if(records, [](const auto& record) { return record.sender != "LoggerErrorHandler"; });
         return records;
     }
 };

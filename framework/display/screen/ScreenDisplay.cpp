@@ -31,7 +31,8 @@ std::vector<std::shared_ptr<const Display>> ScreenDisplay::screens() {
 }
 
 std::shared_ptr<const Image> ScreenDisplay::image() const {
-    return BitmapImageAdapter::make(platform::displayCreateImage(displayId_));
+    // Lazy: the comparison reads one column of the capture, which then costs only its height.
+    return DisplayImageAdapter::make(platform::displayCreateLazyImage(displayId_));
 }
 
 } // namespace velmora

@@ -125,9 +125,9 @@ TEST_F(ScreenChoiceTest, ChosenScreenHasItsScreenSpaceFrameAndAFreshCapture) {
     desktop->windowServer().addWindow(shown);
     const auto white = display->image();
     ASSERT_NE(white, nullptr);
-    const auto* bitmap = dynamic_cast<const BitmapImageAdapter*>(white.get());
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(bitmap->bitmap()->pixel(0, 0), platform::Rgba::opaque(255, 255, 255)) << "every read captures anew";
+    const auto* capture = dynamic_cast<const DisplayImageAdapter*>(white.get());
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->capture()->pixel(0, 0), platform::Rgba::opaque(255, 255, 255)) << "every read captures anew";
 }
 
 TEST_F(ScreenChoiceTest, LogsTheBoundsAndTheSortedScreensAlsoWithoutScreens) {
