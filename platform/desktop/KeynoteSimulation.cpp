@@ -50,18 +50,9 @@ std::string KeynoteSimulation::slideWindowName(const Document& document) const {
 
 std::string KeynoteSimulation::presenterWindowName(const Document& document) const { return document.name; }
 
-std::optional<ScriptingModel::MemberKind> KeynoteSimulation::member(const std::string& className,
+std::optional<ScriptingModel::MemberKind> KeynoteSimulation::declaredMember(const std::string& className,
                                                                     const std::string& name) const {
-    auto kind = declared(className, name);
-    if (!kind) return std::nullopt;
-    std::lock_guard lock(mutex_);
-    if (hidden(name)) return std::nullopt;
-    return kind;
-}
-
-bool KeynoteSimulation::exists(const ScriptingReference& reference) const {
-    std::lock_guard lock(mutex_);
-    return existsLocked(reference);
+    return declared(className, name);
 }
 
 bool KeynoteSimulation::existsLocked(const ScriptingReference& reference) const {

@@ -19,19 +19,17 @@ public:
     explicit KeynoteSimulation(pid_t pid = 0, std::string name = "Keynote", std::string version = "13.1");
 
     // ScriptingModel
-    std::optional<MemberKind> member(const std::string& className, const std::string& name) const override;
-    bool exists(const ScriptingReference& reference) const override;
     ScriptingValue property(const ScriptingReference& reference, const std::string& name) const override;
     std::vector<ScriptingReference> elements(const ScriptingReference& reference, const std::string& name) const override;
     ScriptingValue get(const ScriptingReference& reference) const override;
     Value send(const ScriptingReference& reference, const std::string& command, const Array& arguments) override;
 
 protected:
+    std::optional<MemberKind> declaredMember(const std::string& className, const std::string& name) const override;
+    bool existsLocked(const ScriptingReference& reference) const override;
     std::string slideWindowName(const Document& document) const override;
     std::string presenterWindowName(const Document& document) const override;
 
-private:
-    bool existsLocked(const ScriptingReference& reference) const;  // under mutex_
 };
 
 } // namespace platform

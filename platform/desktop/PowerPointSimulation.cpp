@@ -63,18 +63,9 @@ std::string PowerPointSimulation::presenterWindowName(const Document& document) 
     return "PowerPoint Presenter View - [" + document.name + "]";
 }
 
-std::optional<ScriptingModel::MemberKind> PowerPointSimulation::member(const std::string& className,
-                                                                       const std::string& name) const {
-    auto kind = declared(className, name);
-    if (!kind) return std::nullopt;
-    std::lock_guard lock(mutex_);
-    if (hidden(name)) return std::nullopt;
-    return kind;
-}
-
-bool PowerPointSimulation::exists(const ScriptingReference& reference) const {
-    std::lock_guard lock(mutex_);
-    return existsLocked(reference);
+std::optional<ScriptingModel::MemberKind> PowerPointSimulation::declaredMember(const std::string& className,
+                                                                    const std::string& name) const {
+    return declared(className, name);
 }
 
 bool PowerPointSimulation::existsLocked(const ScriptingReference& reference) const {

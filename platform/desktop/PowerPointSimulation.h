@@ -24,19 +24,17 @@ public:
                                   std::string version = "16.78");
 
     // ScriptingModel
-    std::optional<MemberKind> member(const std::string& className, const std::string& name) const override;
-    bool exists(const ScriptingReference& reference) const override;
     ScriptingValue property(const ScriptingReference& reference, const std::string& name) const override;
     std::vector<ScriptingReference> elements(const ScriptingReference& reference, const std::string& name) const override;
     ScriptingValue get(const ScriptingReference& reference) const override;
     Value send(const ScriptingReference& reference, const std::string& command, const Array& arguments) override;
 
 protected:
+    std::optional<MemberKind> declaredMember(const std::string& className, const std::string& name) const override;
+    bool existsLocked(const ScriptingReference& reference) const override;
     std::string slideWindowName(const Document& document) const override;
     std::string presenterWindowName(const Document& document) const override;
 
-private:
-    bool existsLocked(const ScriptingReference& reference) const;  // under mutex_
 };
 
 } // namespace platform

@@ -18,6 +18,20 @@ std::shared_ptr<ScriptingModel> SlideShowSimulation::scriptingModel() {
     return std::shared_ptr<ScriptingModel>(shared_from_this(), static_cast<ScriptingModel*>(this));
 }
 
+std::optional<ScriptingModel::MemberKind> SlideShowSimulation::member(const std::string& className,
+                                                                      const std::string& name) const {
+    auto kind = declaredMember(className, name);
+    if (!kind) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    if (hidden(name)) return std::nullopt;
+    return kind;
+}
+
+bool SlideShowSimulation::exists(const ScriptingReference& reference) const {
+    std::lock_guard lock(mutex_);
+    return existsLocked(reference);
+}
+
 // ---- model helpers (under mutex_) ----
 
 const SlideShowSimulation::Document* SlideShowSimulation::document(std::uint64_t id) const {

@@ -95,6 +95,16 @@ protected:
 
     SlideShowSimulation(std::string bundleIdentifier, std::string name, std::string version, pid_t pid);
 
+    // ScriptingModel: a declared member answers unless hidden; a reference exists while the
+    // object it names does.
+    std::optional<MemberKind> member(const std::string& className, const std::string& name) const override;
+    bool exists(const ScriptingReference& reference) const override;
+
+    // The application's scripting dictionary.
+    virtual std::optional<MemberKind> declaredMember(const std::string& className, const std::string& name) const = 0;
+    // Under mutex_.
+    virtual bool existsLocked(const ScriptingReference& reference) const = 0;
+
     // How its windows are titled.
     virtual std::string slideWindowName(const Document& document) const = 0;
     virtual std::string presenterWindowName(const Document& document) const = 0;
