@@ -100,6 +100,7 @@ BENCHMARK(BM_ClassifyKeynoteWindows)
     ->Args({2, 5120, 2880})
     ->Args({3, 5120, 2880})
     ->Args({2, 5120, 1440})
+    ->Args({3, 5120, 1440})
     ->Args({2, 5120, 720})
     ->Args({2, 2560, 2880})
     ->Args({2, 1280, 2880})
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // One 5120x2880 capture alone takes 56.25 MiB; the classifier holds one at a time.
+    // Captures compose only the pixels read, so no full 5120x2880 capture (56.25 MiB) is ever made.
     std::printf("peak resident memory at start (VmHWM): %ld kB\n", startPeak);
     std::printf("peak resident memory of the whole run (VmHWM): %ld kB\n", statusKilobytes("VmHWM"));
     return 0;
