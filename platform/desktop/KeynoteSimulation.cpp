@@ -1,14 +1,12 @@
 #include "platform/desktop/KeynoteSimulation.h"
 
-#include <map>
-
 namespace platform {
 namespace {
 
 using Kind = ScriptingModel::MemberKind;
 
-const std::map<std::string, std::map<std::string, Kind>>& keynoteClasses() {
-    static const auto* classes = new std::map<std::string, std::map<std::string, Kind>>{
+const ScriptingModel::ScriptingDictionary& keynoteClasses() {
+    static const auto* classes = new ScriptingModel::ScriptingDictionary{
         {"application",
          {{"name", Kind::text},
           {"version", Kind::text},
@@ -32,14 +30,6 @@ const std::map<std::string, std::map<std::string, Kind>>& keynoteClasses() {
     return *classes;
 }
 
-std::optional<Kind> declared(const std::string& className, const std::string& name) {
-    const auto& classes = keynoteClasses();
-    auto found = classes.find(className);
-    if (found == classes.end()) return std::nullopt;
-    auto member = found->second.find(name);
-    if (member == found->second.end()) return std::nullopt;
-    return member->second;
-}
 
 }  // namespace
 
@@ -52,7 +42,7 @@ std::string KeynoteSimulation::presenterWindowName(const Document& document) con
 
 std::optional<ScriptingModel::MemberKind> KeynoteSimulation::declaredMember(const std::string& className,
                                                                     const std::string& name) const {
-    return declared(className, name);
+    return declaredIn(keynoteClasses(), className, name);
 }
 
 bool KeynoteSimulation::existsLocked(const ScriptingReference& reference) const {

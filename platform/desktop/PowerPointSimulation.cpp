@@ -1,14 +1,12 @@
 #include "platform/desktop/PowerPointSimulation.h"
 
-#include <map>
-
 namespace platform {
 namespace {
 
 using Kind = ScriptingModel::MemberKind;
 
-const std::map<std::string, std::map<std::string, Kind>>& powerPointClasses() {
-    static const auto* classes = new std::map<std::string, std::map<std::string, Kind>>{
+const ScriptingModel::ScriptingDictionary& powerPointClasses() {
+    static const auto* classes = new ScriptingModel::ScriptingDictionary{
         {"application",
          {{"name", Kind::text},
           {"version", Kind::text},
@@ -41,14 +39,6 @@ const std::map<std::string, std::map<std::string, Kind>>& powerPointClasses() {
     return *classes;
 }
 
-std::optional<Kind> declared(const std::string& className, const std::string& name) {
-    const auto& classes = powerPointClasses();
-    auto found = classes.find(className);
-    if (found == classes.end()) return std::nullopt;
-    auto member = found->second.find(name);
-    if (member == found->second.end()) return std::nullopt;
-    return member->second;
-}
 
 }  // namespace
 
@@ -65,7 +55,7 @@ std::string PowerPointSimulation::presenterWindowName(const Document& document) 
 
 std::optional<ScriptingModel::MemberKind> PowerPointSimulation::declaredMember(const std::string& className,
                                                                     const std::string& name) const {
-    return declared(className, name);
+    return declaredIn(powerPointClasses(), className, name);
 }
 
 bool PowerPointSimulation::existsLocked(const ScriptingReference& reference) const {

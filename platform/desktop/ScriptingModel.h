@@ -8,6 +8,7 @@
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -28,6 +29,18 @@ using ScriptingValue = std::variant<Value, ScriptingReference>;
 class ScriptingModel {
 public:
     enum class MemberKind { text, integer, real, boolean, url, object, elements, command };
+
+    // An application's scripting dictionary: class name to its members and their kinds.
+    using ScriptingDictionary = std::map<std::string, std::map<std::string, MemberKind>>;
+    // The kind of a member the dictionary declares for the class; none otherwise.
+    static std::optional<MemberKind> declaredIn(const ScriptingDictionary& dictionary, const std::string& className,
+                                                const std::string& name) {
+        auto found = dictionary.find(className);
+        if (found == dictionary.end()) return std::nullopt;
+        auto member = found->second.find(name);
+        if (member == found->second.end()) return std::nullopt;
+        return member->second;
+    }
 
     virtual ~ScriptingModel() = default;
     ScriptingModel(const ScriptingModel&) = delete;

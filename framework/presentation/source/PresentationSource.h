@@ -1,5 +1,5 @@
 #pragma once
-// A watched presentation application as the monitor, the specification parser and the poll
+// A watched presentation application as the monitor, the poll specifications parser and the poll
 // window manager see it. currentSlide runs on the monitor's queue; the other operations on the
 // main thread.
 #include "framework/display/window/DisplaySet.h"
