@@ -10,7 +10,8 @@ status=0
 for preset in "${presets[@]}"; do
   echo "=== $preset ==="
   scripts/build.sh "$preset"
-  if ! ctest --preset "$preset"; then
+  # A few more test processes than cores: many tests wait on child processes or pipes.
+  if ! ctest --preset "$preset" -j "$(($(nproc) + 2))"; then
     echo "=== $preset: FAILED ==="
     status=1
   fi
