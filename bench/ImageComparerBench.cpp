@@ -5,6 +5,8 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/graphics/DisplayServices.h"
 
+#include "bench/support/PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,14 +20,6 @@ using platform::BitmapImage;
 using platform::Rgba;
 
 // Kilobytes of a "VmXXX:" line of /proc/self/status; 0 when absent.
-long statusKilobytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-    return 0;
-}
-
 std::shared_ptr<const velmora::Image> capture(std::size_t width, std::size_t height, unsigned seed) {
     auto bitmap = std::make_shared<BitmapImage>(width, height, (width * 4 + 63) / 64 * 64);
     unsigned state = seed;
@@ -109,13 +103,6 @@ BENCHMARK(BM_CompareDisplayCaptures)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    const long startPeak = statusKilobytes("VmHWM");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     // Whole-process figures: two 5120x2880 captures alone take about 2 x 57.6 MiB.
-    std::printf("peak resident memory at start (VmHWM): %ld kB\n", startPeak);
-    std::printf("peak resident memory of the whole run (VmHWM): %ld kB\n", statusKilobytes("VmHWM"));
-    return 0;
+    return velmora::bench::runReportingPeakMemory(argc, argv);
 }

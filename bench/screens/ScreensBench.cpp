@@ -10,6 +10,8 @@
 #include "platform/desktop/KeynoteSimulation.h"
 #include "platform/dispatch/DispatchBackend.h"
 
+#include "bench/support/PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,14 +23,6 @@
 namespace {
 
 // Kilobytes of a "VmXXX:" line of /proc/self/status; 0 when absent.
-long statusKilobytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-    return 0;
-}
-
 // The reference picture the framework delivers, read from the checkout.
 std::shared_ptr<velmora::KeynotePresenterViewPicture> presenterViewPicture() {
     const auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
@@ -154,13 +148,6 @@ BENCHMARK(BM_CompareCaptureWithReference)
 
 int main(int argc, char** argv) {
     platform::dispatch::useManualBackend();
-    const long startPeak = statusKilobytes("VmHWM");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     // Captures compose only the pixels read, so no full 5120x2880 capture (56.25 MiB) is ever made.
-    std::printf("peak resident memory at start (VmHWM): %ld kB\n", startPeak);
-    std::printf("peak resident memory of the whole run (VmHWM): %ld kB\n", statusKilobytes("VmHWM"));
-    return 0;
+    return velmora::bench::runReportingPeakMemory(argc, argv);
 }
