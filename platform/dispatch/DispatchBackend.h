@@ -13,7 +13,9 @@ bool isManualBackend();
 
 // Manual backend only: run every item that is due now (including items they enqueue) in order.
 void runUntilIdle();
-// Manual backend only: move the virtual clock forward, running due items in deadline order.
+// Manual backend only: move the virtual clock forward, running due items in deadline order. The
+// clock stops at the end of its range (DispatchTime::latestSeconds); a NaN or negative step
+// moves nothing. Work at DispatchTime::distantFuture() never runs.
 void advance(double seconds);
 
 // Threaded backend: runs the main queue on the calling thread (which becomes the main thread)

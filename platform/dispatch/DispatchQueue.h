@@ -1,6 +1,8 @@
 #pragma once
 // Serial queues and the main queue. Work on one queue runs one item at a time in FIFO order;
-// asyncAfter always runs on a later turn, FIFO among equal deadlines. sync from another thread
+// asyncAfter always runs on a later turn, FIFO among equal deadlines; a past deadline counts as
+// now, and work for DispatchTime::distantFuture() (or any deadline past the clock's range) never
+// runs: it is released at once, on the calling thread. sync from another thread
 // waits for the target queue; sync onto the main queue from the main thread (or onto a queue
 // from its own thread) runs inline. Any thread.
 #include "platform/dispatch/DispatchTime.h"

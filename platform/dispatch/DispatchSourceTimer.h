@@ -18,7 +18,15 @@ public:
 
     static std::shared_ptr<DispatchSourceTimer> make(std::shared_ptr<DispatchQueue> queue);
 
-    // repeating: interval in seconds, none for a one-shot timer. leeway in seconds.
+    // One microsecond: distinct deadlines across the whole range of the clock.
+    static constexpr double minimumInterval = 1e-6;
+
+    // deadline: the first firing; a past one fires at once, DispatchTime::distantFuture() (or a
+    // deadline past the clock's range, or NaN) never. repeating: interval in seconds, none for a
+    // one-shot timer; an interval that is NaN, infinite, zero or negative also gives a one-shot
+    // timer, and a positive one below minimumInterval is raised to it, so deadlines always move
+    // on. A repeating deadline past the clock's range is never reached: the timer falls silent.
+    // leeway in seconds (deadlines are kept exactly, so it is ignored).
     virtual void schedule(DispatchTime deadline, std::optional<double> repeating, double leeway = 0) = 0;
     virtual void setEventHandler(DispatchWork handler) = 0;
     virtual void resume() = 0;

@@ -13,8 +13,11 @@ ManualScheduler& ManualScheduler::shared() {
 
 void ManualScheduler::enqueue(std::shared_ptr<const void> queue, DispatchTime deadline, DispatchWork work) {
     if (isShutDown()) return;
+    const DispatchTime at = deadline.normalized();
+    // Work that would never run is let go at once (here, outside the lock) instead of being kept.
+    if (at.isDistantFuture()) return;
     std::lock_guard lock(mutex_);
-    const double due = std::max(deadline.seconds, now());
+    const double due = std::max(at.seconds, now());
     items_.emplace(std::make_pair(due, nextSequence_++), Item{std::move(queue), std::move(work)});
 }
 
@@ -39,7 +42,10 @@ void ManualScheduler::runUntilIdle() {
 }
 
 void ManualScheduler::advance(double seconds) {
-    const double target = now() + std::max(seconds, 0.0);
+    // Saturates at the end of the clock's range, so the clock always stays a real point in time
+    // and work queued for "now" afterwards still runs. NaN or a negative step moves nothing.
+    const double step = seconds > 0 ? seconds : 0.0;
+    const double target = std::min(now() + step, DispatchTime::latestSeconds);
     while (runNext(target)) {
     }
     std::lock_guard lock(mutex_);

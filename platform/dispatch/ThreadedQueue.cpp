@@ -12,9 +12,12 @@ namespace platform::dispatch {
 namespace {
 
 std::chrono::steady_clock::time_point toTimePoint(double seconds) {
-    // Rounded up so a wake-up never comes before the deadline it waits for.
+    // Queued deadlines lie within the clock's range, which fits the clock's tick count; the clamp
+    // keeps the conversion defined whatever comes in. Rounded up so a wake-up never comes before
+    // the deadline it waits for.
+    const double bounded = std::clamp(seconds, 0.0, DispatchTime::latestSeconds);
     return std::chrono::steady_clock::time_point(
-        std::chrono::ceil<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
+        std::chrono::ceil<std::chrono::steady_clock::duration>(std::chrono::duration<double>(bounded)));
 }
 
 // Every core, so shutdown can wake the threads sleeping on them. Never destroyed: workers may
@@ -48,9 +51,12 @@ const std::shared_ptr<QueueCore>& mainCore() {
 
 void QueueCore::enqueue(DispatchTime deadline, DispatchWork work) {
     if (isShutDown()) return;
+    const DispatchTime at = deadline.normalized();
+    // Work that would never run is let go at once (here, outside the lock) instead of being kept.
+    if (at.isDistantFuture()) return;
     std::lock_guard lock(mutex_);
     // Read the clock under the lock so deadlines and arrival numbers agree across threads.
-    const double due = std::max(deadline.seconds, DispatchTime::now().seconds);
+    const double due = std::max(at.seconds, DispatchTime::now().seconds);
     items_.emplace(std::make_pair(due, nextSequence_++), std::move(work));
     changed_.notify_one();
 }

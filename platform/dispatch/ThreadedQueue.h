@@ -21,8 +21,8 @@ public:
     QueueCore(const QueueCore&) = delete;
     QueueCore& operator=(const QueueCore&) = delete;
 
-    // Queues the work to run at the deadline (a past deadline counts as now). After shutdown the
-    // work is dropped.
+    // Queues the work to run at the deadline (a past deadline counts as now; one past the clock's
+    // range never runs and is dropped at once). After shutdown the work is dropped.
     void enqueue(DispatchTime deadline, DispatchWork work);
 
     // Worker thread body: runs until the owning queue is released and idle, or shutdown.
