@@ -9,20 +9,23 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 
+#include <utility>
+
 namespace velmora {
 
 namespace {
 
-// Clears the tick flag however the tick ends.
+// Ends the tick however it ends.
+template <class End>
 class TickScope {
 public:
-    explicit TickScope(std::atomic<bool>& running) : running_(running) {}
-    ~TickScope() { running_.store(false, std::memory_order_release); }
+    explicit TickScope(End end) : end_(std::move(end)) {}
+    ~TickScope() { end_(); }
     TickScope(const TickScope&) = delete;
     TickScope& operator=(const TickScope&) = delete;
 
 private:
-    std::atomic<bool>& running_;
+    End end_;
 };
 
 std::string timerQueueLabel() {
@@ -61,9 +64,10 @@ void PresentationChangeEventHandler::begin() {
 
     auto queue = platform::DispatchQueue::makeSerial(timerQueueLabel());
     auto timer = platform::DispatchSourceTimer::make(queue);
+    const TimerTicket ticket{generation, timer, timerInterval()};
     // The handler holds the monitor; stop() and quit() break the cycle by dropping the timer.
-    timer->setEventHandler([self = shared_from_this(), generation] { self->onTimer(generation); });
-    timer->schedule(platform::DispatchTime::now(), timerInterval(), 0);
+    timer->setEventHandler([self = shared_from_this(), ticket] { self->onTimer(ticket); });
+    timer->schedule(platform::DispatchTime::now(), ticket.interval, 0);
     timer->resume();
     timer_ = std::move(timer);
 
@@ -95,15 +99,36 @@ std::shared_ptr<const PresentationSource> PresentationChangeEventHandler::presen
     return nullptr;
 }
 
-void PresentationChangeEventHandler::onTimer(std::uint64_t generation) {
+void PresentationChangeEventHandler::onTimer(const TimerTicket& ticket) {
     // A delivery of a cancelled or replaced timer that was already on its way starts nothing.
-    if (activeGeneration_.load(std::memory_order_acquire) != generation) return;
-    // The first tick of a new timer may arrive while the replaced timer's last tick still waits
-    // in its report; it is skipped rather than run alongside.
-    if (tickRunning_.exchange(true, std::memory_order_acq_rel)) return;
-    TickScope scope(tickRunning_);
+    if (activeGeneration_.load(std::memory_order_acquire) != ticket.generation) return;
+    {
+        std::lock_guard lock(tickMutex_);
+        if (tickRunning_) {
+            // The first tick of a new timer may arrive while the replaced timer's last tick still
+            // waits in its report: it must not run alongside, and it must not wait a whole
+            // interval either. The running tick restarts this timer as it ends.
+            heldBack_ = ticket;
+            return;
+        }
+        tickRunning_ = true;
+    }
+    TickScope scope([this] { endTick(); });
     if (isPaused_.load()) return;
     tick(PresentationHost::resolve(host_));
+}
+
+void PresentationChangeEventHandler::endTick() {
+    std::optional<TimerTicket> heldBack;
+    {
+        std::lock_guard lock(tickMutex_);
+        tickRunning_ = false;
+        heldBack.swap(heldBack_);
+    }
+    if (!heldBack || activeGeneration_.load(std::memory_order_acquire) != heldBack->generation) return;
+    // A new schedule whose first deadline is now: the timer's next tick comes at once on its own
+    // queue, and the ones after it an interval apart. A timer cancelled meanwhile ignores this.
+    if (auto timer = heldBack->timer.lock()) timer->schedule(platform::DispatchTime::now(), heldBack->interval, 0);
 }
 
 void PresentationChangeEventHandler::tick(const std::shared_ptr<const PresentationHostProtocol>& host) {

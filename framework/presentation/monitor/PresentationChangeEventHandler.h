@@ -4,16 +4,19 @@
 // and reports at most one change to the delegate, synchronously on the main queue.
 //
 // Threads: the public operations run on the main thread; ticks run on the timer's queue, one at
-// a time, also across a timer that begin() replaced (a tick of the new timer that would overlap
-// one still running is skipped). A report blocks the tick until the main thread has run the
-// delegate; the main thread never waits for a tick. The pause flag is atomic, and whether a poll
-// window set is open comes from the host's atomically published flag.
+// a time, also across a timer that begin() replaced: a tick of the new timer that arrives while
+// the old timer's last tick still runs (typically waiting in its report) is held back, and when
+// that tick ends it restarts the new timer's schedule from that moment, so the new timer's first
+// tick follows at once instead of one interval later. A report blocks the tick until the main
+// thread has run the delegate; the main thread never waits for a tick. The pause flag is atomic,
+// and whether a poll window set is open comes from the host's atomically published flag.
 #include "framework/presentation/host/PresentationHostProtocol.h"
 #include "framework/presentation/monitor/PresentationChangeEventHandlerProtocol.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -57,8 +60,17 @@ private:
     PresentationChangeEventHandler(PresentationSources presentationSources,
                                    std::shared_ptr<const PresentationHostProtocol> host);
 
+    // What a tick needs to know about the timer that delivered it.
+    struct TimerTicket {
+        std::uint64_t generation = 0;
+        std::weak_ptr<platform::DispatchSourceTimer> timer;
+        double interval = 0;
+    };
+
     void stop(bool isQuiting);
-    void onTimer(std::uint64_t generation);
+    void onTimer(const TimerTicket& ticket);
+    // Ends the running tick; restarts the schedule of a timer whose tick was held back meanwhile.
+    void endTick();
     void tick(const std::shared_ptr<const PresentationHostProtocol>& host);
     void announceSlideSource(const std::shared_ptr<const SlideDetailsProtocol>& slide) const;
     // Runs the delegate on the main queue and returns once it has run (or was dropped).
@@ -69,7 +81,7 @@ private:
     const PresentationSources presentationSources_;
     const std::shared_ptr<const PresentationHostProtocol> host_;
 
-    // Ticks only; consecutive ticks are ordered through tickRunning_.
+    // Ticks only; consecutive ticks are ordered through tickMutex_.
     std::optional<TrackedSlide> lastPresentationSlide_;
     // Main thread only.
     std::shared_ptr<platform::DispatchSourceTimer> timer_;
@@ -79,7 +91,11 @@ private:
     std::atomic<bool> isPaused_{false};
     // The timer whose ticks may start; 0 while stopped. Written on the main thread.
     std::atomic<std::uint64_t> activeGeneration_{0};
-    std::atomic<bool> tickRunning_{false};
+    // Held only for a moment at the start and end of a tick, never while calling out.
+    std::mutex tickMutex_;
+    bool tickRunning_ = false;
+    // The timer whose tick arrived while another tick ran.
+    std::optional<TimerTicket> heldBack_;
 };
 
 } // namespace velmora

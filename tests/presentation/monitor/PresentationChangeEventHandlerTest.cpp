@@ -3,6 +3,7 @@
 #include "framework/presentation/monitor/PresentationChangeEventHandler.h"
 #include "framework/presentation/monitor/PresentationChangeEventHandlerFactory.h"
 #include "platform/dispatch/DispatchBackend.h"
+#include "platform/dispatch/DispatchTime.h"
 #include "platform/foundation/InMemoryUserDefaultsStore.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -232,6 +233,54 @@ TEST_F(MonitorTest, DelegateThatRestartsTheMonitorDoesNotDoubleTick) {
     keynote->setSlide(makeSlide(4, "notes", 10));
     nextTick();
     EXPECT_EQ(delegate->reports, (std::vector<std::string>{"K3", "K4"}));
+}
+
+TEST_F(MonitorTest, ReplacedTimerTicksAsSoonAsTheTickWaitingInItsReportEnds) {
+    // On threads the new timer's first tick arrives on its own queue while the old tick still
+    // waits in its report; pumping inside the report plays that out on the virtual clock.
+    bool restarted = false;
+    std::size_t ticksDuringReport = 0;
+    delegate->onReport = [&](const std::string&) {
+        if (restarted) return;
+        restarted = true;
+        keynote->setSlide(makeSlide(4, "notes", 10));
+        monitor->begin();
+        platform::dispatch::runUntilIdle();
+        ticksDuringReport = host->recordingLogger->messages().size();
+    };
+    keynote->setSlide(makeSlide(3, "notes", 10));
+    const auto start = platform::DispatchTime::now();
+    monitor->begin();
+    firstTick();
+
+    EXPECT_EQ(ticksDuringReport, 1u) << "no tick alongside the one in its report";
+    EXPECT_EQ(platform::DispatchTime::now(), start);
+    EXPECT_EQ(delegate->reports, (std::vector<std::string>{"K3", "K4"})) << "the new timer ticked at once";
+    EXPECT_EQ(host->recordingLogger->messages().size(), 2u);
+
+    // Then one tick per interval, counted from that first tick.
+    platform::dispatch::advance(interval * 0.9);
+    EXPECT_EQ(host->recordingLogger->messages().size(), 2u);
+    nextTick();
+    EXPECT_EQ(host->recordingLogger->messages().size(), 3u);
+}
+
+TEST_F(MonitorTest, TimerStoppedWhileItsFirstTickWasHeldBackStaysSilent) {
+    bool stopped = false;
+    delegate->onReport = [&](const std::string&) {
+        if (stopped) return;
+        stopped = true;
+        monitor->begin();
+        platform::dispatch::runUntilIdle();  // the new timer's first tick arrives and is held back
+        monitor->stop();
+    };
+    keynote->setSlide(makeSlide(3, "notes", 10));
+    monitor->begin();
+    firstTick();
+    nextTick();
+    nextTick();
+    EXPECT_EQ(host->recordingLogger->messages().size(), 1u);
+    EXPECT_FALSE(monitor->isActive());
 }
 
 TEST_F(MonitorTest, FindsSourcesByIdentifier) {
