@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -198,6 +199,10 @@ private:
             std::string path = text(value, "png", where);
             if (path.empty()) fail(where + ".png", "expected a file path");
             if (path.front() != '/') path = base_ + "/" + path;
+            // A FIFO or device would block or never end the read: only regular files are opened.
+            std::error_code status;
+            if (!std::filesystem::is_regular_file(path, status))
+                fail(where + ".png", "cannot read the PNG picture \"" + path + "\": not a regular file");
             std::string error;
             auto png = DesktopPicture::pngFile(path, &error);
             if (!png) fail(where + ".png", error);
@@ -353,13 +358,26 @@ private:
             const std::string where = "timeline[" + std::to_string(i) + "]";
             const auto& entry = requireObject(timeline[i], where);
             ScenarioAction action;
-            action.time = number(entry, "at", where);
-            if (action.time < 0) fail(where + ".at", "expected a time of 0 or later");
             const std::string kind = text(entry, "action", where);
+            action.time = actionTime(entry, where, kind);
             action.description = kind;
             buildAction(kind, entry, where, action);
             scenario_->actions_.push_back(std::move(action));
         }
+    }
+
+    // Seconds after play(): only times the main queue can schedule, so an action is never silently
+    // lost (or, worse, left to a clock that cannot name its time).
+    static double actionTime(const json& entry, const std::string& where, const std::string& kind) {
+        auto found = entry.find("at");
+        if (found == entry.end()) fail(where, "missing \"at\"");
+        if (!found->is_number()) fail(where + ".at", "expected a number");
+        const double time = found->get<double>();
+        if (std::isfinite(time) && time >= 0 && time <= DispatchTime::maximumDelay) return time;
+        char shown[32];
+        const auto printed = std::to_chars(shown, shown + sizeof shown, time);
+        fail(where + ".at", "the \"" + kind + "\" action's time " + std::string(shown, printed.ptr) + " s" +
+                                " cannot be scheduled: expected seconds from 0 to " + numberText(DispatchTime::maximumDelay));
     }
 
     void buildAction(const std::string& kind, const json& entry, const std::string& where, ScenarioAction& action) {
@@ -494,6 +512,11 @@ Scenario::Result Scenario::parse(std::string_view text, const std::string& baseD
         root = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& error) {
         return {nullptr, "not valid JSON (byte " + std::to_string(error.byte) + ")"};
+    } catch (const json::exception& error) {
+        // A number too large for a double ("1e999") is not a syntax error but is refused as well.
+        std::string what = error.what();
+        if (auto bracket = what.find("] "); what.front() == '[' && bracket != std::string::npos) what.erase(0, bracket + 2);
+        return {nullptr, "not valid JSON: " + what};
     }
     try {
         ScenarioParser parser(baseDirectory.empty() ? "." : baseDirectory);

@@ -34,6 +34,8 @@
 //   }
 //
 // Applications are named in actions by bundle identifier, name, or type ("keynote", "powerpoint").
+// An action's "at" is a number of seconds from 0 to DispatchTime::maximumDelay; any other time
+// (negative, too far for the dispatch clock, not finite) is refused with the action named.
 // Any thread for parsing; play() and the actions run on the main queue.
 #include "platform/desktop/Desktop.h"
 

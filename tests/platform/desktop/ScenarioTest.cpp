@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -133,6 +136,62 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"{\"timeline\": [{\"at\": 1, \"action\": \"startSlideShow\"}]}", "missing \"application\""},
         BadScenario{"{\"timeline\": [{\"at\": 1, \"action\": \"click\"}]}", "missing \"point\" or \"screen\""},
         BadScenario{"{\"timeline\": [{\"at\": \"soon\", \"action\": \"quitDemo\"}]}", "timeline[0].at: expected a number"}));
+
+// Action times the main queue cannot schedule are refused, naming the action, before anything
+// happens on a desktop.
+struct ActionTime {
+    const char* name;
+    const char* at;  // JSON text
+    bool accepted;
+    // Refused: the start of the message; by default the action's time named as such.
+    const char* error = "timeline[1].at: the \"key\" action's time ";
+};
+
+void PrintTo(const ActionTime& c, std::ostream* out) { *out << c.name; }
+
+class ActionTimeTest : public ::testing::TestWithParam<ActionTime> {};
+
+TEST_P(ActionTimeTest, OnlySchedulableTimesAreAccepted) {
+    TraceCapture trace;
+    const std::string json = std::string(R"({"timeline": [{"at": 1, "action": "quitDemo"},
+        {"action": "key", "key": "right", "at": )") + GetParam().at + "}]}";
+    auto result = Scenario::parse(json, "/tmp");
+    if (GetParam().accepted) {
+        ASSERT_TRUE(result) << result.error;
+        EXPECT_EQ(result.scenario->actions().at(1).time, std::stod(GetParam().at));
+        return;
+    }
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error.rfind(GetParam().error, 0), 0u) << result.error;
+    EXPECT_TRUE(trace.lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, ActionTimeTest,
+    ::testing::Values(ActionTime{"Zero", "0", true}, ActionTime{"Fraction", "2.5", true},
+                      ActionTime{"AtTheHorizon", "1e9", true}, ActionTime{"Negative", "-1", false},
+                      ActionTime{"JustBelowZero", "-1e-9", false}, ActionTime{"PastTheHorizon", "1000000000.5", false},
+                      ActionTime{"TenBillionSeconds", "1e10", false}, ActionTime{"OneE300", "1e300", false},
+                      ActionTime{"LargestDouble", "1.7976931348623157e308", false},
+                      ActionTime{"BeyondDouble", "1e999", false, "not valid JSON: number overflow"},
+                      ActionTime{"MinusBeyondDouble", "-1e999", false, "not valid JSON: number overflow"},
+                      ActionTime{"HugeInteger", "18446744073709551615", false}),
+    [](const ::testing::TestParamInfo<ActionTime>& testCase) { return std::string(testCase.param.name); });
+
+TEST(ScenarioPictureTest, PictureThatIsNotARegularFileIsRefusedWithoutOpeningIt) {
+    TraceCapture trace;
+    const auto dir = std::filesystem::temp_directory_path() / ("velmora-fifo-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "look.png").c_str(), 0600), 0);
+    // Opening a FIFO nobody writes to would block for good.
+    auto result = Scenario::parse(R"({"windows": [{"owner": "Viewer", "frame": [0, 0, 1, 1], "picture": {"png": "look.png"}}],
+        "applications": [{"type": "application", "bundleIdentifier": "com.example.viewer", "name": "Viewer"}]})",
+                                  dir.string());
+    std::filesystem::remove_all(dir);
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error.find("windows[0].picture.png: cannot read the PNG picture"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("not a regular file"), std::string::npos) << result.error;
+}
 
 TEST(ScenarioLoadTest, MissingFileIsAnErrorNamingIt) {
     auto result = Scenario::load("/nonexistent/velmora.json");
