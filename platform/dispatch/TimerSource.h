@@ -2,7 +2,8 @@
 // The timer source behind DispatchSourceTimer::make, built on the target queue's asyncAfter so it
 // behaves the same on both backends. Only one firing is ever queued; the next one is queued after
 // the handler returns, so a tick never overlaps itself, and deadlines that passed while the
-// handler ran coalesce into one immediate firing. Repeating deadlines are start + k * interval.
+// handler ran coalesce into one immediate firing. Repeating deadlines are start + k * interval,
+// saturating: a deadline past the clock's range is never queued, so the timer falls silent.
 // Queued firings hold the source weakly: a source nobody keeps stops firing. Internal to
 // platform/dispatch. Any thread.
 #include "platform/dispatch/DispatchSourceTimer.h"
