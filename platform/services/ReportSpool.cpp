@@ -116,7 +116,7 @@ std::vector<std::string> ReportSpool::files() const {
 bool ReportSpool::append(std::string_view line) {
     std::string text;
     if (line.size() + 1 > segmentLimit_) {
-        text = droppedRecord(line.size() + 1);
+        text = droppedRecord(line.size());
     } else {
         text.reserve(line.size() + 1);
         text.append(line);
