@@ -1,5 +1,7 @@
 #include "framework/core/ErrorHandler.h"
 
+#include "framework/core/VelmoraApp.h"
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Exception.h"
@@ -15,6 +17,8 @@ void startServices(platform::CrashReporter& crashReporter, const std::shared_ptr
                    platform::ErrorTracker& errorTracker) {
     errorTracker.start(ErrorHandler::errorTrackerAPIKey());
     crashReporter.with({platform::CrashReporter::kit(), analytics});
+    // Ready before any crash, so the handler only copies it.
+    crashReporter.setVersionInformation(VelmoraApp::version());
     crashReporter.installCrashHandlers();
 }
 
@@ -65,10 +69,15 @@ void ErrorHandler::track(const std::string& eventWithName, const std::optional<p
     analytics_->logCustomEvent(eventWithName, andAttributes);
 }
 
+// Left on every monitor tick, mostly with the values of the tick before: an unchanged value is
+// found out before anything is copied, and the tracker's text rendering (the whole notes) is only
+// built when tracking is on.
 void ErrorHandler::breadcrumb(const std::string& tab, const std::string& key, const platform::Value& value) {
     const bool hasValue = !value.isNull();
-    crashReporter_->setObjectValue(hasValue ? std::optional<platform::Value>(value) : std::nullopt, tab + "." + key);
-    errorTracker_->addAttribute(key, hasValue ? std::optional<std::string>(value.description()) : std::nullopt, tab);
+    if (!crashReporter_->holdsCustomKey(tab, key, value))
+        crashReporter_->setObjectValue(hasValue ? std::optional<platform::Value>(value) : std::nullopt, tab + "." + key);
+    if (errorTracker_->isOn())
+        errorTracker_->addAttribute(key, hasValue ? std::optional<std::string>(value.description()) : std::nullopt, tab);
 }
 
 } // namespace velmora

@@ -26,8 +26,11 @@ void LoggerErrorHandler::track(const std::string& eventWithName,
 }
 
 void LoggerErrorHandler::breadcrumb(const std::string& tab, const std::string& key, const platform::Value& value) {
+    const std::string name = tab + "." + key;
     std::lock_guard lock(mutex_);
-    breadcrumbs_.set(tab + "." + key, value);
+    // Left every monitor tick, usually unchanged: no copy of the value (the notes) then.
+    if (const platform::Value* current = breadcrumbs_.find(name); current && *current == value) return;
+    breadcrumbs_.set(name, value);
 }
 
 platform::Dictionary LoggerErrorHandler::breadcrumbs() const {

@@ -5,7 +5,9 @@
 #include "platform/services/ReportRecord.h"
 #include "platform/services/ReportSpool.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -74,12 +76,26 @@ void ErrorTracker::notify(const Exception& exception) {
 void ErrorTracker::write(const ErrorTrackerReport& report, std::string_view type, const Value& code,
                          const Dictionary& userInfo) {
     if (!spool_) return;
+    ReportRecord::Json crumbs = ReportRecord::Json::array();
+    for (const auto& breadcrumb : breadcrumbs()) {
+        ReportRecord::Json crumb = ReportRecord::Json::object();
+        crumb["name"] = breadcrumb.name;
+        crumb["breadcrumbType"] = breadcrumbTypeName(breadcrumb.type);
+        if (breadcrumb.metadata) crumb["metadata"] = ReportRecord::json(*breadcrumb.metadata);
+        crumbs.push_back(std::move(crumb));
+    }
+    ReportRecord::Json info = ReportRecord::json(userInfo);
+    ReportRecord::Json metaData = ReportRecord::json(report.metaData());
+    ReportRecord::Json message = ReportRecord::json(Value(report.errorMessage()));
+    for (auto* json : {&info, &metaData, &message, &crumbs}) ReportRecord::shortenTexts(*json, reportTextLimit);
+
     ReportRecord record(service, type);
     record.set("errorClass", report.errorClass());
-    record.set("message", ReportRecord::json(Value(report.errorMessage())));
+    record.set("message", std::move(message));
     if (!code.isNull()) record.set("code", ReportRecord::json(code));
-    record.set("userInfo", ReportRecord::json(userInfo));
-    record.set("metaData", ReportRecord::json(report.metaData()));
+    record.set("userInfo", std::move(info));
+    record.set("metaData", std::move(metaData));
+    record.set("breadcrumbs", std::move(crumbs));
     spool_->append(record.line());
 }
 
@@ -87,36 +103,46 @@ void ErrorTracker::leaveBreadcrumb(const BreadcrumbBlock& block) {
     if (!isOn()) return;
     ErrorTrackerBreadcrumb breadcrumb;
     if (block) block(breadcrumb);
-    if (!spool_) return;
-    ReportRecord record(service, "breadcrumb");
-    record.set("name", breadcrumb.name).set("breadcrumbType", breadcrumbTypeName(breadcrumb.type));
-    if (breadcrumb.metadata) record.set("metadata", ReportRecord::json(*breadcrumb.metadata));
-    spool_->append(record.line());
+    std::lock_guard lock(mutex_);
+    if (breadcrumbs_.size() == breadcrumbCapacity) breadcrumbs_.pop_front();
+    breadcrumbs_.push_back(std::move(breadcrumb));
 }
 
 void ErrorTracker::addAttribute(const std::string& name, const std::optional<std::string>& value,
                                 const std::string& tabName) {
     if (!isOn()) return;
-    std::string line = ReportRecord(service, "attribute")
-                           .set("tab", tabName)
-                           .set("name", name)
-                           .set("value", value ? ReportRecord::json(name, Value(*value)) : ReportRecord::Json())
-                           .line();
-    // Appended under the lock so the last line for an attribute is the value the tab keeps.
     std::lock_guard lock(mutex_);
-    const Dictionary* existing = tabs_.get(tabName).dictionaryValue();
-    Dictionary tab = existing ? *existing : Dictionary();
-    if (value)
-        tab.set(name, Value(*value));
-    else
-        tab.erase(name);
-    tabs_.set(tabName, Value(std::move(tab)));
-    if (spool_) spool_->append(line);
+    auto tab = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& entry) { return entry.first == tabName; });
+    if (tab == tabs_.end()) {
+        if (!value) return;
+        tabs_.emplace_back(tabName, Tab());
+        tab = std::prev(tabs_.end());
+    }
+    Tab& attributes = tab->second;
+    auto attribute = std::find_if(attributes.begin(), attributes.end(), [&](const auto& entry) { return entry.first == name; });
+    if (!value) {
+        if (attribute != attributes.end()) attributes.erase(attribute);
+    } else if (attribute == attributes.end()) {
+        attributes.emplace_back(name, *value);
+    } else if (attribute->second != *value) {
+        attribute->second = *value;
+    }
 }
 
 Dictionary ErrorTracker::metaData() const {
     std::lock_guard lock(mutex_);
-    return tabs_;
+    Dictionary tabs;
+    for (const auto& [tabName, attributes] : tabs_) {
+        Dictionary tab;
+        for (const auto& [name, text] : attributes) tab.set(name, Value(text));
+        tabs.set(tabName, Value(std::move(tab)));
+    }
+    return tabs;
+}
+
+std::vector<ErrorTrackerBreadcrumb> ErrorTracker::breadcrumbs() const {
+    std::lock_guard lock(mutex_);
+    return {breadcrumbs_.begin(), breadcrumbs_.end()};
 }
 
 } // namespace platform

@@ -83,4 +83,22 @@ ReportRecord::Json ReportRecord::json(std::string_view key, const Value& value) 
     return json(value);
 }
 
+void ReportRecord::shortenTexts(Json& json, std::size_t limit) {
+    if (json.is_structured()) {
+        for (auto& element : json) shortenTexts(element, limit);
+        return;
+    }
+    if (!json.is_string()) return;
+    const auto& text = json.get_ref<const std::string&>();
+    if (text.size() <= limit) return;
+    std::size_t cut = limit;
+    // Never split a UTF-8 sequence: back up over continuation bytes.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    Json shortened = Json::object();
+    shortened["truncated"] = true;
+    shortened["bytes"] = text.size();
+    shortened["prefix"] = text.substr(0, cut);
+    json = std::move(shortened);
+}
+
 } // namespace platform

@@ -37,6 +37,11 @@ public:
     // is sensitive by itself or filed under a sensitive key.
     static Json json(std::string_view key, const Value& value);
 
+    // Replaces every text in `json` longer than `limit` bytes with an object that says so:
+    // {"truncated":true,"bytes":<whole length>,"prefix":<at most limit bytes, whole characters>}.
+    // Keeps reports small whatever the values they carry.
+    static void shortenTexts(Json& json, std::size_t limit);
+
     static constexpr const char* redacted = "<redacted>";
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -60,6 +63,22 @@ bool makeDirectories(const std::string& directory) {
     return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string previousSegmentPath(const std::string& path) {
+    constexpr std::string_view extension = ".jsonl";
+    if (path.size() > extension.size() && path.ends_with(extension))
+        return path.substr(0, path.size() - extension.size()) + ".1" + std::string(extension);
+    return path + ".1";
+}
+
+// A stand-in for a line too long to keep: still one whole record.
+std::string droppedRecord(std::size_t bytes) {
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    return "{\"time\":" + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) +
+           ",\"pid\":" + std::to_string(static_cast<long long>(::getpid())) +
+           ",\"service\":\"reportSpool\",\"type\":\"dropped\",\"reason\":\"oversized\",\"bytes\":" +
+           std::to_string(bytes) + "}\n";
+}
+
 } // namespace
 
 std::shared_ptr<ReportSpool> ReportSpool::shared() {
@@ -75,36 +94,86 @@ std::string ReportSpool::defaultPath() {
     return *path;
 }
 
-ReportSpool::ReportSpool(std::string path) : path_(std::move(path)) {}
+ReportSpool::ReportSpool(std::string path, std::size_t capacity)
+    : path_(std::move(path)),
+      previousPath_(previousSegmentPath(path_)),
+      segmentLimit_(std::max(capacity, minimumCapacity) / 2) {}
 
 ReportSpool::~ReportSpool() {
     if (fd_ >= 0) ::close(fd_);
+    if (retiredFd_ >= 0) ::close(retiredFd_);
+}
+
+std::vector<std::string> ReportSpool::files() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> found;
+    struct stat info {};
+    for (const std::string* path : {&previousPath_, &path_})
+        if (::lstat(path->c_str(), &info) == 0 && S_ISREG(info.st_mode)) found.push_back(*path);
+    return found;
 }
 
 bool ReportSpool::append(std::string_view line) {
     std::string text;
-    text.reserve(line.size() + 1);
-    text.append(line);
-    text.push_back('\n');
+    if (line.size() + 1 > segmentLimit_) {
+        text = droppedRecord(line.size());
+    } else {
+        text.reserve(line.size() + 1);
+        text.append(line);
+        text.push_back('\n');
+    }
 
     std::lock_guard lock(mutex_);
-    int fd = openLocked();
-    if (fd < 0) return false;
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
+    if (openLocked() < 0) return false;
+    if (size_ + text.size() > segmentLimit_ && !rotateLocked()) return false;
+    return writeLocked(fd_, text);
 }
 
 int ReportSpool::descriptor() {
     std::lock_guard lock(mutex_);
     return openLocked();
+}
+
+bool ReportSpool::writeLocked(int fd, std::string_view text) {
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            // A torn line would spoil the segment for every reader: take back what got out.
+            if (left != text.size()) (void)::ftruncate(fd, static_cast<off_t>(size_));
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    size_ += text.size();
+    return true;
+}
+
+// The current segment becomes the previous one (the old previous one is dropped) and a new,
+// empty one starts at the path.
+bool ReportSpool::rotateLocked() {
+    if (::rename(path_.c_str(), previousPath_.c_str()) != 0) return false;
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        // Someone else put a file there; writing on into the renamed segment would break the cap.
+        ::close(fd_);
+        fd_ = -1;
+        published_.store(-1, std::memory_order_release);
+        failed_ = true;
+        return false;
+    }
+    ::fchmod(fd, 0600);  // in case the umask took owner bits away
+    published_.store(fd, std::memory_order_release);
+    // A signal handler may still hold the descriptor given out before; it stays open one more
+    // segment.
+    if (retiredFd_ >= 0) ::close(retiredFd_);
+    retiredFd_ = fd_;
+    fd_ = fd;
+    size_ = 0;
+    return true;
 }
 
 int ReportSpool::openLocked() {
@@ -120,11 +189,14 @@ int ReportSpool::openLocked() {
             fd_ = -1;
             errno = EPERM;
         }
+        if (fd_ >= 0) size_ = static_cast<std::size_t>(info.st_size);
     }
     if (fd_ < 0) {
         failed_ = true;
         std::fprintf(stderr, "Reports: cannot open the report spool %s: %s\n", path_.c_str(), std::strerror(errno));
+        return fd_;
     }
+    published_.store(fd_, std::memory_order_release);
     return fd_;
 }
 

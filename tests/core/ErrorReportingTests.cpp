@@ -72,6 +72,7 @@ TEST_F(ErrorHandlerOverServices, NoMetadataMeansNoBlock) {
 
 TEST_F(ErrorHandlerOverServices, BreadcrumbsBecomeCustomKeysAndTabAttributes) {
     auto handler = make();
+    errorTracker->platform::ErrorTracker::start("0123456789abcdef0123456789abcdef");  // tracking on
     EXPECT_CALL(*crashReporter, setObjectValue(Optional(platform::Value(4)), "slide.number"));
     EXPECT_CALL(*errorTracker, addAttribute("number", Optional(std::string("4")), "slide"));
     handler.breadcrumb("slide", "number", 4);
@@ -79,6 +80,30 @@ TEST_F(ErrorHandlerOverServices, BreadcrumbsBecomeCustomKeysAndTabAttributes) {
     EXPECT_CALL(*crashReporter, setObjectValue(Eq(std::nullopt), "presentation.url"));
     EXPECT_CALL(*errorTracker, addAttribute("url", Eq(std::nullopt), "presentation"));
     handler.breadcrumb("presentation", "url", platform::Value());
+}
+
+// Breadcrumbs are left on every monitor tick, mostly unchanged and with the whole notes: without
+// tracking nothing renders them as text, and an unchanged value is not handed over again.
+TEST_F(ErrorHandlerOverServices, UnchangedBreadcrumbsAndTrackingOffCostNothing) {
+    auto handler = make();
+    crashReporter->platform::CrashReporter::with({crashReporter});
+    ON_CALL(*crashReporter, setObjectValue(_, _))
+        .WillByDefault([this](const std::optional<platform::Value>& value, const std::string& key) {
+            crashReporter->platform::CrashReporter::setObjectValue(value, key);
+        });
+    const std::string notes(1 << 20, 'n');
+    EXPECT_CALL(*errorTracker, addAttribute(_, _, _)).Times(0);
+    EXPECT_CALL(*crashReporter, setObjectValue(Optional(platform::Value(notes)), "slide.notes")).Times(1);
+    EXPECT_CALL(*crashReporter, setObjectValue(Eq(std::nullopt), "presentation.url")).Times(1);
+    for (int tick = 0; tick < 10; ++tick) {
+        handler.breadcrumb("slide", "notes", platform::Value(notes));
+        handler.breadcrumb("presentation", "url", platform::Value());
+    }
+    ::testing::Mock::VerifyAndClearExpectations(crashReporter.get());
+
+    EXPECT_CALL(*crashReporter, setObjectValue(Optional(platform::Value("next")), "slide.notes"));
+    handler.breadcrumb("slide", "notes", platform::Value("next"));
+    EXPECT_EQ(crashReporter->customKeys().get("slide.notes"), platform::Value("next"));
 }
 
 TEST_F(ErrorHandlerOverServices, EventsBecomeManualBreadcrumbsAndAnalyticsEvents) {

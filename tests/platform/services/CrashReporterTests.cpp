@@ -4,6 +4,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/ReportSpool.h"
+#include "platform/services/VersionInformation.h"
 #include "tests/platform/services/SpoolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST_F(CrashReporterTest, ErrorRecordCarriesAdditionalUserInfoAndCustomKeys) {
 
 struct NamedObject : Object {};
 
-TEST_F(CrashReporterTest, CustomKeysAreRecordedAsGiven) {
+TEST_F(CrashReporterTest, CustomKeysGoWithTheNextReportAsGiven) {
     reporter->with({reporter});
     const std::vector<std::pair<Value, json>> cases = {
         {Value(4), 4},
@@ -98,18 +99,58 @@ TEST_F(CrashReporterTest, CustomKeysAreRecordedAsGiven) {
         {Value(), nullptr},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) reporter->setObjectValue(cases[i].first, "case." + std::to_string(i));
-
-    auto lines = records("crashReporter", "customKey");
-    ASSERT_EQ(lines.size(), cases.size());
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(lines[i]["key"], "case." + std::to_string(i));
-        EXPECT_EQ(lines[i]["value"], cases[i].second) << i;
-    }
-
     // Setting a key again replaces its value in place.
     reporter->setObjectValue(Value(5), "case.0");
     EXPECT_EQ(reporter->customKeys().get("case.0"), Value(5));
     EXPECT_EQ(reporter->customKeys().size(), cases.size());
+
+    // Keys are kept, not logged: the spool holds only the start line until a report is written.
+    EXPECT_EQ(records().size(), 1u);
+    reporter->recordError(Error("com.velmora.app", 1));
+    const json keys = records("crashReporter", "error").at(0)["customKeys"];
+    ASSERT_EQ(keys.size(), cases.size());
+    EXPECT_EQ(keys["case.0"], 5);
+    for (std::size_t i = 1; i < cases.size(); ++i) EXPECT_EQ(keys["case." + std::to_string(i)], cases[i].second) << i;
+}
+
+TEST_F(CrashReporterTest, EqualValuesChangeNothingAndLongTextsAreCutInReports) {
+    reporter->with({reporter});
+    const std::string notes(1 << 20, 'n');
+    const auto spoolSize = [&] { return std::filesystem::file_size(spool->path()); };
+    const auto before = spoolSize();
+    for (int tick = 0; tick < 100; ++tick) {
+        reporter->setObjectValue(Value(notes), "slide.notes");
+        reporter->setObjectValue(Value(4), "slide.number");
+        reporter->setObjectValue(std::nullopt, "presentation.url");
+    }
+    EXPECT_EQ(spoolSize(), before);
+    EXPECT_TRUE(reporter->holdsCustomKey("slide", "notes", Value(notes)));
+    EXPECT_TRUE(reporter->holdsCustomKey("presentation", "url", Value()));
+    EXPECT_FALSE(reporter->holdsCustomKey("slide", "number", Value(5)));
+    EXPECT_FALSE(reporter->holdsCustomKey("slide", "numbe", Value(4)));
+    EXPECT_FALSE(reporter->holdsCustomKey("slid", "e.number", Value(4)));
+
+    reporter->recordError(Error("com.velmora.app", 1), Dictionary{{"body", notes}});
+    const auto error = records("crashReporter", "error").at(0);
+    const json cut = error["customKeys"]["slide.notes"];
+    EXPECT_EQ(cut["truncated"], true);
+    EXPECT_EQ(cut["bytes"], notes.size());
+    EXPECT_EQ(cut["prefix"], notes.substr(0, CrashReporter::reportTextLimit));
+    EXPECT_EQ(error["customKeys"]["slide.number"], 4);
+    EXPECT_EQ(error["additionalUserInfo"]["body"]["truncated"], true);
+    EXPECT_LT(spoolSize() - before, 8 * 1024u);
+}
+
+TEST_F(CrashReporterTest, TextsAreCutOnWholeCharacters) {
+    reporter->with({reporter});
+    // Two-byte characters with the cut falling inside one.
+    std::string text = "x";
+    while (text.size() < 2 * CrashReporter::reportTextLimit) text += "\xC3\xA9";
+    reporter->setObjectValue(Value(text), "slide.notes");
+    reporter->recordError(Error("d", 1));
+    const std::string prefix = records("crashReporter", "error").at(0)["customKeys"]["slide.notes"]["prefix"];
+    EXPECT_EQ(prefix.size(), CrashReporter::reportTextLimit - 1);
+    EXPECT_EQ(prefix, text.substr(0, prefix.size()));
 }
 
 TEST_F(CrashReporterTest, CredentialsNeverReachTheSpool) {
@@ -122,7 +163,7 @@ TEST_F(CrashReporterTest, CredentialsNeverReachTheSpool) {
     const std::string text = testing_support::readText(spool->path());
     for (const char* secret : {"hunter2", "c2VjcmV0Olg=", "X-Token", "hunter3"})
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
-    EXPECT_EQ(records("crashReporter", "customKey").at(0)["value"], "<redacted>");
+    EXPECT_EQ(records("crashReporter", "error").at(0)["customKeys"]["presentation.url"], "<redacted>");
     EXPECT_EQ(records("crashReporter", "error").at(0)["userInfo"]["Authorization"], "<redacted>");
 }
 
@@ -168,18 +209,50 @@ INSTANTIATE_TEST_SUITE_P(Signals, CrashRecordDeathTest, testing::Values(SIGSEGV,
                              return std::string(sigabbrev_np(tested.param));
                          });
 
-TEST_F(CrashReporterTest, RealFaultIsRecordedDeathTest) {
+TEST_F(CrashReporterTest, RealFaultIsRecordedWithWhatMakesItUsefulDeathTest) {
+    reporter->with({reporter});
+    reporter->setVersionInformation(VersionInformation("1.0.0", 100, Dictionary{{"beta", 98}}, "abc123def456"));
+    reporter->setObjectValue(Value(4), "slide.number");
+    reporter->setObjectValue(Value(std::string(100000, 'n')), "slide.notes");
     EXPECT_EXIT(
         {
             reporter->installCrashHandlers();
-            volatile int* nowhere = nullptr;
+            volatile int* nowhere = reinterpret_cast<int*>(0x10);
             *nowhere = 1;
             std::_Exit(3);
         },
         testing::KilledBySignal(SIGSEGV), "");
     auto crashes = records("crashReporter", "crash");
     ASSERT_EQ(crashes.size(), 1u);
-    EXPECT_EQ(crashes[0]["signalName"], "SIGSEGV");
+    const json& crash = crashes[0];
+    EXPECT_EQ(crash["signalName"], "SIGSEGV");
+    EXPECT_EQ(crash["signal"], SIGSEGV);
+    EXPECT_EQ(crash["signalCode"], SEGV_MAPERR);
+    EXPECT_EQ(crash["faultAddress"], "0x10");
+    EXPECT_EQ(crash["version"], "1.0.0 beta 3");
+    EXPECT_EQ(crash["build"], 100);
+    EXPECT_EQ(crash["revision"], "abc123def456");
+    EXPECT_EQ(crash["customKeys"]["slide.number"], 4);
+    EXPECT_EQ(crash["customKeys"]["slide.notes"]["truncated"], true);
+    EXPECT_EQ(crash["customKeys"]["slide.notes"]["prefix"], std::string(CrashReporter::crashTextLimit, 'n'));
+    ASSERT_TRUE(crash["backtrace"].is_array());
+    ASSERT_GE(crash["backtrace"].size(), 3u);
+    for (const auto& frame : crash["backtrace"]) EXPECT_NE(frame.get<std::string>().find("0x"), std::string::npos) << frame;
+}
+
+TEST_F(CrashReporterTest, RaisedSignalNamesItsSenderInsteadOfAnAddressDeathTest) {
+    EXPECT_EXIT(
+        {
+            reporter->installCrashHandlers();
+            std::raise(SIGBUS);
+            std::_Exit(3);
+        },
+        testing::KilledBySignal(SIGBUS), "");
+    auto crashes = records("crashReporter", "crash");
+    ASSERT_EQ(crashes.size(), 1u);
+    EXPECT_EQ(crashes[0]["signalCode"], SI_TKILL);
+    EXPECT_FALSE(crashes[0].contains("faultAddress"));
+    EXPECT_EQ(crashes[0]["senderPid"], crashes[0]["pid"]);
 }
 
 TEST_F(CrashReporterTest, UncaughtExceptionIsRecordedOnceBeforeAbortDeathTest) {
@@ -198,6 +271,7 @@ TEST_F(CrashReporterTest, UncaughtExceptionIsRecordedOnceBeforeAbortDeathTest) {
     EXPECT_EQ(crashes[0]["exception"]["reason"], "no window set");
     EXPECT_EQ(crashes[0]["exception"]["userInfo"]["slide"], 3);
     EXPECT_FALSE(crashes[0].contains("signal"));
+    EXPECT_FALSE(crashes[0]["backtrace"].empty());
 }
 
 TEST_F(CrashReporterTest, UncaughtStandardExceptionIsRecordedDeathTest) {

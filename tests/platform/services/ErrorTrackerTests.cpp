@@ -166,7 +166,7 @@ TEST_F(ErrorTrackerTest, NotifiesExceptions) {
     EXPECT_FALSE(exceptions[0].contains("code"));
 }
 
-TEST_F(ErrorTrackerTest, BreadcrumbsAreRecordedAsTheBlockSetsThem) {
+TEST_F(ErrorTrackerTest, BreadcrumbsGoWithTheNextReportAsTheBlockSetsThem) {
     tracker->start(validKey);
     tracker->leaveBreadcrumb([](ErrorTrackerBreadcrumb& crumb) {
         crumb.name = "sent";
@@ -178,8 +178,11 @@ TEST_F(ErrorTrackerTest, BreadcrumbsAreRecordedAsTheBlockSetsThem) {
         crumb.name = "opened";
         crumb.type = BreadcrumbType::navigation;
     });
+    // Kept in memory: nothing is written until a report is.
+    EXPECT_EQ(readRecords(spool->path()).size(), 1u);  // the start line
+    tracker->notify(Exception("NSGenericException", "boom"));
 
-    auto crumbs = records("breadcrumb");
+    auto crumbs = records("exception").at(0)["breadcrumbs"];
     ASSERT_EQ(crumbs.size(), 3u);
     EXPECT_EQ(crumbs[0]["name"], "sent");
     EXPECT_EQ(crumbs[0]["breadcrumbType"], "manual");
@@ -193,18 +196,45 @@ TEST_F(ErrorTrackerTest, BreadcrumbsAreRecordedAsTheBlockSetsThem) {
     EXPECT_EQ(static_cast<int>(BreadcrumbType::manual), 0);
 }
 
+TEST_F(ErrorTrackerTest, BreadcrumbRingKeepsTheLatest) {
+    tracker->start(validKey);
+    const std::size_t left = ErrorTracker::breadcrumbCapacity + 5;
+    for (std::size_t i = 0; i < left; ++i)
+        tracker->leaveBreadcrumb([i](ErrorTrackerBreadcrumb& crumb) { crumb.name = std::to_string(i); });
+    auto kept = tracker->breadcrumbs();
+    ASSERT_EQ(kept.size(), ErrorTracker::breadcrumbCapacity);
+    EXPECT_EQ(kept.front().name, "5");
+    EXPECT_EQ(kept.back().name, std::to_string(left - 1));
+}
+
 TEST_F(ErrorTrackerTest, AttributesFillTabsAndNoValueRemovesOne) {
     tracker->start(validKey);
     tracker->addAttribute("number", "4", "slide");
     tracker->addAttribute("notes", "Ask the audience", "slide");
     tracker->addAttribute("number", std::nullopt, "slide");
+    tracker->addAttribute("notes", "Ask the audience", "slide");  // unchanged
+    tracker->addAttribute("url", std::nullopt, "presentation");  // nothing to remove
 
     EXPECT_EQ(tracker->metaData(), (Dictionary{{"slide", Dictionary{{"notes", "Ask the audience"}}}}));
-    auto attributes = records("attribute");
-    ASSERT_EQ(attributes.size(), 3u);
-    EXPECT_EQ(attributes[0], json({{"time", attributes[0]["time"]}, {"pid", ::getpid()}, {"service", "errorTracker"},
-                                   {"type", "attribute"}, {"tab", "slide"}, {"name", "number"}, {"value", "4"}}));
-    EXPECT_TRUE(attributes[2]["value"].is_null());
+    EXPECT_TRUE(records("attribute").empty());
+    tracker->notify(Error("d", 1));
+    EXPECT_EQ(records("error").at(0)["metaData"], json({{"slide", {{"notes", "Ask the audience"}}}}));
+}
+
+TEST_F(ErrorTrackerTest, LongTextsAreCutInReports) {
+    tracker->start(validKey);
+    const std::string notes(1 << 20, 'n');
+    tracker->addAttribute("notes", notes, "slide");
+    tracker->leaveBreadcrumb([&](ErrorTrackerBreadcrumb& crumb) {
+        crumb.name = "read";
+        crumb.metadata = Dictionary{{"notes", notes}};
+    });
+    tracker->notify(Error("d", 1, {{"body", notes}}));
+    auto error = records("error").at(0);
+    EXPECT_EQ(error["metaData"]["slide"]["notes"]["bytes"], notes.size());
+    EXPECT_EQ(error["userInfo"]["body"]["truncated"], true);
+    EXPECT_EQ(error["breadcrumbs"][0]["metadata"]["notes"]["prefix"], notes.substr(0, ErrorTracker::reportTextLimit));
+    EXPECT_LT(testing_support::readText(spool->path()).size(), 16 * 1024u);
 }
 
 TEST_F(ErrorTrackerTest, BlocksMayCallBackIntoTheTracker) {
@@ -215,7 +245,7 @@ TEST_F(ErrorTrackerTest, BlocksMayCallBackIntoTheTracker) {
         crumb.name = "outer";
         tracker->leaveBreadcrumb([](ErrorTrackerBreadcrumb& inner) { inner.name = "inner"; });
     });
-    EXPECT_EQ(records("breadcrumb").size(), 2u);
+    EXPECT_EQ(tracker->breadcrumbs().size(), 2u);
     EXPECT_EQ(tracker->metaData().get("block"), Value(Dictionary{{"inner", "yes"}}));
 }
 
