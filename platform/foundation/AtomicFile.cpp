@@ -73,6 +73,39 @@ std::optional<std::string> read(const std::string& path) {
     return contents;
 }
 
+RegularFileRead readRegular(const std::string& path, std::size_t maxSize) {
+    RegularFileRead result;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.outcome = errno == ENOENT ? RegularFileRead::Outcome::missing : RegularFileRead::Outcome::failed;
+        return result;
+    }
+    auto finish = [&](RegularFileRead::Outcome outcome) {
+        ::close(fd);
+        result.outcome = outcome;
+        if (outcome != RegularFileRead::Outcome::read) result.contents.clear();
+        return result;
+    };
+    if (::fstat(fd, &result.status) != 0) return finish(RegularFileRead::Outcome::failed);
+    if (!S_ISREG(result.status.st_mode)) return finish(RegularFileRead::Outcome::notRegular);
+    if (static_cast<unsigned long long>(result.status.st_size) > maxSize)
+        return finish(RegularFileRead::Outcome::tooLarge);
+    result.contents.reserve(static_cast<std::size_t>(result.status.st_size));
+    char buffer[65536];
+    while (true) {
+        ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return finish(RegularFileRead::Outcome::failed);
+        }
+        if (count == 0) break;
+        result.contents.append(buffer, static_cast<std::size_t>(count));
+        // A file still growing while it is read is held to the same cap.
+        if (result.contents.size() > maxSize) return finish(RegularFileRead::Outcome::tooLarge);
+    }
+    return finish(RegularFileRead::Outcome::read);
+}
+
 bool writeAtomically(const std::string& path, std::string_view contents, mode_t mode, struct stat* written) {
     std::string directory = parentOf(path);
     makeDirectories(directory);

@@ -12,6 +12,19 @@ namespace platform::file {
 // The file's bytes; none when it cannot be opened or read.
 std::optional<std::string> read(const std::string& path);
 
+// The result of readRegular(): the bytes read and the status of the file they came from.
+struct RegularFileRead {
+    enum class Outcome { read, missing, notRegular, tooLarge, failed };
+    Outcome outcome = Outcome::failed;
+    std::string contents;
+    struct stat status {};
+};
+
+// Reads a regular file of at most `maxSize` bytes. Anything else (a FIFO, a device, a directory,
+// a socket) is refused without waiting: opened non-blocking and checked before any read, so a
+// path swapped for a FIFO after a stat still cannot block the caller.
+RegularFileRead readRegular(const std::string& path, std::size_t maxSize);
+
 // Creates the directory that is to hold `path`, and its missing parents (mode 0700).
 void makeParentDirectory(const std::string& path);
 

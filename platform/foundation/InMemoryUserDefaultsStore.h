@@ -8,14 +8,15 @@ namespace platform {
 
 class InMemoryUserDefaultsStore : public UserDefaultsStore {
 public:
-    explicit InMemoryUserDefaultsStore(Dictionary initial = {}) : domain_(std::move(initial)) {}
+    explicit InMemoryUserDefaultsStore(Dictionary initial = {})
+        : domain_(std::make_shared<const Dictionary>(std::move(initial))) {}
 
-    Dictionary load() override;
+    Snapshot load() override;
     bool update(const std::function<void(Dictionary&)>& change) override;
 
 private:
     std::mutex mutex_;
-    Dictionary domain_;
+    Snapshot domain_;
 };
 
 } // namespace platform

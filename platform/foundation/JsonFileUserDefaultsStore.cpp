@@ -1,16 +1,29 @@
 #include "platform/foundation/JsonFileUserDefaultsStore.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Diagnostics.h"
 #include "platform/foundation/SettingsJson.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 
 namespace platform {
 
 namespace {
+
+// Edits from outside bump no counter; this bounds how long they go unseen.
+constexpr auto outsideEditCheckInterval = std::chrono::seconds(1);
+
+std::string lockPathOf(const std::string& path) {
+    return path + ".lock";
+}
 
 // Holds an exclusive lock on "<path>.lock" for a read-modify-write cycle, so two processes
 // changing different keys do not drop each other's change.
@@ -18,7 +31,7 @@ class CrossProcessLock {
 public:
     explicit CrossProcessLock(const std::string& path) {
         file::makeParentDirectory(path);
-        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd_ = ::open(lockPathOf(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
     ~CrossProcessLock() {
@@ -32,49 +45,196 @@ private:
 };
 
 template <class Signature> Signature signatureOf(const struct stat& info) {
-    return Signature{static_cast<unsigned long long>(info.st_dev),
-                     static_cast<unsigned long long>(info.st_ino), static_cast<long long>(info.st_size),
+    return Signature{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+                     static_cast<unsigned long long>(info.st_mode & S_IFMT), static_cast<long long>(info.st_size),
                      static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts {};
+    ::gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+    return text;
+}
+
+const UserDefaultsStore::Snapshot& emptyDomain() {
+    static const auto* empty = new UserDefaultsStore::Snapshot(std::make_shared<const Dictionary>());
+    return *empty;
 }
 
 } // namespace
 
-JsonFileUserDefaultsStore::JsonFileUserDefaultsStore(std::string path) : path_(std::move(path)) {}
+JsonFileUserDefaultsStore::JsonFileUserDefaultsStore(std::string path)
+    : path_(std::move(path)), cache_(emptyDomain()) {}
 
-void JsonFileUserDefaultsStore::refreshLocked() {
+JsonFileUserDefaultsStore::~JsonFileUserDefaultsStore() {
+    if (generation_) ::munmap(generation_, sizeof *generation_);
+}
+
+void JsonFileUserDefaultsStore::mapGenerationLocked() {
+    if (generation_) return;
+    // Created only where the directory exists already: reading makes no directories.
+    int fd = ::open(lockPathOf(path_).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    struct stat info {};
+    bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                  (info.st_size >= static_cast<off_t>(sizeof *generation_) ||
+                   ::ftruncate(fd, sizeof *generation_) == 0);
+    if (usable) {
+        void* mapped = ::mmap(nullptr, sizeof *generation_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (mapped != MAP_FAILED) generation_ = static_cast<std::uint64_t*>(mapped);
+    }
+    ::close(fd);
+}
+
+void JsonFileUserDefaultsStore::bumpGenerationLocked() {
+    if (!generation_) return;
+    seenGeneration_ = std::atomic_ref(*generation_).fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+void JsonFileUserDefaultsStore::checkFileLocked() {
+    mapGenerationLocked();
+    // Read the counter before the file: a write that lands after this is seen by the next load.
+    if (generation_) seenGeneration_ = std::atomic_ref(*generation_).load(std::memory_order_acquire);
+    lastStat_ = std::chrono::steady_clock::now();
+
     struct stat info {};
     std::optional<Signature> current;
     if (::stat(path_.c_str(), &info) == 0) current = signatureOf<Signature>(info);
     if (loadedOnce_ && current == signature_) return;
     loadedOnce_ = true;
     signature_ = current;
-    cache_ = Dictionary();
-    if (!current) return;
-    // Replaced files are renamed into place whole, so what is read is one complete version.
-    if (auto text = file::read(path_)) {
-        if (auto domain = settingsFromJson(*text)) cache_ = std::move(*domain);
+    cache_ = emptyDomain();
+    if (!current) {
+        state_ = FileState::absent;
+        return;
     }
+    auto refuse = [&](const std::string& why) {
+        state_ = FileState::refused;
+        report("Settings file " + path_ + " " + why +
+                         ": not read and not replaced; settings are kept in memory for now");
+    };
+    // Stat first: a FIFO or a device is never even opened.
+    if (!S_ISREG(info.st_mode)) return refuse("is not a regular file");
+    if (static_cast<unsigned long long>(info.st_size) > maxFileSize) return refuse("is too large");
+
+    auto read = file::readRegular(path_, maxFileSize);
+    switch (read.outcome) {
+    case file::RegularFileRead::Outcome::missing:
+        state_ = FileState::absent;
+        signature_.reset();
+        return;
+    case file::RegularFileRead::Outcome::notRegular: return refuse("is not a regular file");
+    case file::RegularFileRead::Outcome::tooLarge: return refuse("is too large");
+    case file::RegularFileRead::Outcome::failed:
+        return refuse("cannot be read");
+    case file::RegularFileRead::Outcome::read: break;
+    }
+    // What was read is one whole version (writers rename files into place); its own status is
+    // the one that stands for it.
+    signature_ = signatureOf<Signature>(read.status);
+    std::string problem;
+    if (auto domain = settingsFromJson(read.contents, &problem)) {
+        state_ = FileState::loaded;
+        cache_ = std::make_shared<const Dictionary>(std::move(*domain));
+        return;
+    }
+    state_ = FileState::unreadable;
+    report("Settings file " + path_ + " is unreadable (" + problem +
+                     "); starting from empty settings; the file is kept aside at the next change");
 }
 
-Dictionary JsonFileUserDefaultsStore::load() {
-    std::lock_guard lock(mutex_);
-    refreshLocked();
-    return cache_;
+void JsonFileUserDefaultsStore::refreshLocked(bool force) {
+    if (!force && loadedOnce_ && generation_ &&
+        std::atomic_ref(*generation_).load(std::memory_order_acquire) == seenGeneration_ &&
+        std::chrono::steady_clock::now() - lastStat_ < outsideEditCheckInterval)
+        return;
+    checkFileLocked();
+}
+
+void JsonFileUserDefaultsStore::flushReports() {
+    std::vector<std::string> reports;
+    {
+        std::lock_guard lock(mutex_);
+        if (pendingReports_.empty()) return;
+        reports.swap(pendingReports_);
+    }
+    for (const auto& message : reports) reportDiagnostic(message);
+}
+
+UserDefaultsStore::Snapshot JsonFileUserDefaultsStore::load() {
+    Snapshot snapshot;
+    bool hasReports = false;
+    {
+        std::lock_guard lock(mutex_);
+        refreshLocked(false);
+        snapshot = cache_;
+        hasReports = !pendingReports_.empty();
+    }
+    if (hasReports) flushReports();
+    return snapshot;
+}
+
+void JsonFileUserDefaultsStore::synchronize() {
+    {
+        std::lock_guard lock(mutex_);
+        refreshLocked(true);
+    }
+    flushReports();
+}
+
+bool JsonFileUserDefaultsStore::keepAsideLocked() {
+    const std::string base = path_ + ".corrupt-" + utcStamp();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string aside = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+        // A second name for the same bytes: the write then renames the new file over the path.
+        if (::link(path_.c_str(), aside.c_str()) == 0) {
+            report("Settings file " + path_ + " was unreadable; kept as " + aside);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    report("Settings file " + path_ + " is unreadable and cannot be kept aside (" +
+                     std::strerror(errno) + "); it is left as it is");
+    return false;
 }
 
 bool JsonFileUserDefaultsStore::update(const std::function<void(Dictionary&)>& change) {
+    bool updated = updateLocked(change);
+    flushReports();
+    return updated;
+}
+
+bool JsonFileUserDefaultsStore::updateLocked(const std::function<void(Dictionary&)>& change) {
     std::lock_guard lock(mutex_);
+    refreshLocked(false);
+    {
+        Dictionary changed = *cache_;
+        change(changed);
+        if (changed == *cache_) return true; // found out before any lock or system call
+    }
     CrossProcessLock crossProcess(path_);
-    refreshLocked();
-    Dictionary changed = cache_;
+    lockCount_.fetch_add(1, std::memory_order_relaxed);
+    refreshLocked(true); // another process may have written since
+    Dictionary changed = *cache_;
     change(changed);
-    if (changed == cache_) return true;
+    if (changed == *cache_) return true;
+    if (state_ == FileState::refused) {
+        cache_ = std::make_shared<const Dictionary>(std::move(changed));
+        return true;
+    }
     auto text = settingsToJson(changed);
-    if (!text) return false;
+    if (!text || text->size() > maxFileSize) return false;
+    if (state_ == FileState::unreadable && !keepAsideLocked()) return false;
     struct stat written {};
     if (!file::writeAtomically(path_, *text, 0600, &written)) return false;
-    cache_ = std::move(changed);
+    cache_ = std::make_shared<const Dictionary>(std::move(changed));
+    state_ = FileState::loaded;
     signature_ = signatureOf<Signature>(written); // the file now holds what cache_ holds
+    mapGenerationLocked();
+    bumpGenerationLocked();
     if (!cleanedUp_) {
         cleanedUp_ = true;
         file::removeStaleTemporaries(path_);

@@ -4,16 +4,15 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
 
 constexpr const char* urlTag = "$url";
-// Deeper nesting than this is neither written nor read (the file is outside input).
-constexpr int maxDepth = 256;
 
 std::string escapedKey(const std::string& key) {
     return !key.empty() && key.front() == '$' ? "$" + key : key;
@@ -22,117 +21,223 @@ std::string unescapedKey(const std::string& key) {
     return !key.empty() && key.front() == '$' ? key.substr(1) : key;
 }
 
-std::optional<Json> toJson(const Value& value, int depth) {
-    if (depth > maxDepth) return std::nullopt;
+bool isContainer(const Value& value) {
+    return value.kind() == Value::Kind::url || value.kind() == Value::Kind::array ||
+           value.kind() == Value::Kind::dictionary;
+}
+
+// What Writer accepts, checked without writing anything (every set() asks this).
+bool storable(const Value& value, int depth) {
+    if (depth > maxSettingsDepth || (isContainer(value) && depth + 1 > maxSettingsDepth)) return false;
     switch (value.kind()) {
     case Value::Kind::null:
-    case Value::Kind::object: return std::nullopt;
-    case Value::Kind::boolean: return Json(*value.boolValue());
-    case Value::Kind::integer: return Json(*value.intValue());
-    case Value::Kind::real: {
-        double real = *value.doubleValue();
-        if (!std::isfinite(real)) return std::nullopt;
-        return Json(real);
+    case Value::Kind::object: return false;
+    case Value::Kind::real: return std::isfinite(*value.doubleValue());
+    case Value::Kind::array:
+        for (const auto& element : *value.arrayValue())
+            if (!storable(element, depth + 1)) return false;
+        return true;
+    case Value::Kind::dictionary:
+        for (const auto& [key, element] : *value.dictionaryValue())
+            if (!storable(element, depth + 1)) return false;
+        return true;
+    default: return true;
     }
-    case Value::Kind::string: return Json(*value.stringValue());
-    case Value::Kind::url: return Json::object({{urlTag, value.urlValue()->absoluteString()}});
-    case Value::Kind::array: {
-        Json array = Json::array();
-        for (const auto& element : *value.arrayValue()) {
-            auto json = toJson(element, depth + 1);
-            if (!json) return std::nullopt;
-            array.push_back(std::move(*json));
-        }
-        return array;
-    }
-    case Value::Kind::dictionary: {
-        Json object = Json::object();
-        for (const auto& [key, element] : *value.dictionaryValue()) {
-            auto json = toJson(element, depth + 1);
-            if (!json) return std::nullopt;
-            object[escapedKey(key)] = std::move(*json);
-        }
-        return object;
-    }
-    }
-    return std::nullopt;
 }
 
-Value fromJson(const Json& json);
-
-Dictionary dictionaryFromJson(const Json& json) {
-    Dictionary dictionary;
-    for (const auto& [key, element] : json.items()) dictionary.set(unescapedKey(key), fromJson(element));
-    return dictionary;
-}
-
-Value fromJson(const Json& json) {
-    switch (json.type()) {
-    case Json::value_t::boolean: return json.get<bool>();
-    case Json::value_t::number_integer: return json.get<std::int64_t>();
-    case Json::value_t::number_unsigned: {
-        auto number = json.get<std::uint64_t>();
-        if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return static_cast<std::int64_t>(number);
-        return static_cast<double>(number);
+// Writes JSON in the layout of nlohmann's dump(2): two spaces per level, one member or element
+// per line, "[]" and "{}" when empty. Scalars go through nlohmann for escaping and number form;
+// members are appended directly (nlohmann's ordered objects look every key up linearly).
+class Writer {
+public:
+    // `depth`: how many containers enclose `value`. A container adds one more, and the reader
+    // takes at most maxSettingsDepth open containers.
+    bool write(const Value& value, int depth) {
+        if (depth > maxSettingsDepth || (isContainer(value) && depth + 1 > maxSettingsDepth)) return false;
+        switch (value.kind()) {
+        case Value::Kind::null:
+        case Value::Kind::object: return false;
+        case Value::Kind::boolean: out_ += *value.boolValue() ? "true" : "false"; return true;
+        case Value::Kind::integer: out_ += std::to_string(*value.intValue()); return true;
+        case Value::Kind::real: {
+            double real = *value.doubleValue();
+            if (!std::isfinite(real)) return false;
+            out_ += Json(real).dump();
+            return true;
+        }
+        case Value::Kind::string: writeString(*value.stringValue()); return true;
+        case Value::Kind::url:
+            out_ += "{\n";
+            indent(depth + 1);
+            writeString(urlTag);
+            out_ += ": ";
+            writeString(value.urlValue()->absoluteString());
+            out_ += '\n';
+            indent(depth);
+            out_ += '}';
+            return true;
+        case Value::Kind::array: {
+            const Array& array = *value.arrayValue();
+            if (array.empty()) {
+                out_ += "[]";
+                return true;
+            }
+            out_ += "[\n";
+            for (std::size_t i = 0; i < array.size(); ++i) {
+                indent(depth + 1);
+                if (!write(array[i], depth + 1)) return false;
+                out_ += i + 1 < array.size() ? ",\n" : "\n";
+            }
+            indent(depth);
+            out_ += ']';
+            return true;
+        }
+        case Value::Kind::dictionary: {
+            const Dictionary& dictionary = *value.dictionaryValue();
+            if (dictionary.empty()) {
+                out_ += "{}";
+                return true;
+            }
+            out_ += "{\n";
+            std::size_t left = dictionary.size();
+            for (const auto& [key, element] : dictionary) {
+                indent(depth + 1);
+                writeString(escapedKey(key));
+                out_ += ": ";
+                if (!write(element, depth + 1)) return false;
+                out_ += --left ? ",\n" : "\n";
+            }
+            indent(depth);
+            out_ += '}';
+            return true;
+        }
+        }
+        return false;
     }
-    case Json::value_t::number_float: return json.get<double>();
-    case Json::value_t::string: return json.get<std::string>();
-    case Json::value_t::array: {
+
+    std::string take() { return std::move(out_); }
+
+private:
+    void indent(int depth) { out_.append(static_cast<std::size_t>(depth) * 2, ' '); }
+    // Invalid UTF-8 in text is replaced rather than refused (dump would throw).
+    void writeString(const std::string& text) {
+        out_ += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+
+    std::string out_;
+};
+
+// Builds the domain straight from the parser's events: no document tree in between, members
+// kept in file order at O(1) each, and nesting refused past the limit before it costs anything.
+class DomainBuilder : public nlohmann::json_sax<Json> {
+public:
+    bool null() override { return add(Value(), true); }
+    bool boolean(bool value) override { return add(value); }
+    bool number_integer(number_integer_t value) override { return add(static_cast<std::int64_t>(value)); }
+    bool number_unsigned(number_unsigned_t value) override {
+        if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return add(static_cast<std::int64_t>(value));
+        return add(static_cast<double>(value));
+    }
+    bool number_float(number_float_t value, const string_t&) override {
+        if (!std::isfinite(value)) return fail("a number out of range");
+        return add(value);
+    }
+    bool string(string_t& value) override { return add(std::move(value)); }
+    bool binary(binary_t&) override { return fail("binary data"); }
+    bool start_object(std::size_t) override {
+        if (static_cast<int>(frames_.size()) >= maxSettingsDepth) return fail("nested too deep");
+        frames_.emplace_back(true);
+        return true;
+    }
+    bool key(string_t& value) override {
+        Frame& frame = frames_.back();
+        if (frame.members == 0) frame.firstRawKey = value;
+        ++frame.members;
+        frame.key = unescapedKey(value);
+        return true;
+    }
+    bool end_object() override {
+        Frame frame = std::move(frames_.back());
+        frames_.pop_back();
+        if (frames_.empty()) {
+            domain_ = std::move(frame.dictionary);
+            done_ = true;
+            return true;
+        }
+        if (frame.members == 1 && frame.firstRawKey == urlTag) {
+            if (auto text = frame.dictionary.begin()->second.stringValue())
+                if (auto url = Url::parse(*text)) return add(*url);
+        }
+        return add(std::move(frame.dictionary));
+    }
+    bool start_array(std::size_t) override {
+        if (frames_.empty()) return fail("not an object");
+        if (static_cast<int>(frames_.size()) >= maxSettingsDepth) return fail("nested too deep");
+        frames_.emplace_back(false);
+        return true;
+    }
+    bool end_array() override {
+        Array array = std::move(frames_.back().array);
+        frames_.pop_back();
+        return add(std::move(array));
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+        return fail("not JSON (at byte " + std::to_string(position) + ")");
+    }
+
+    std::optional<Dictionary> result() { return done_ && problem_.empty() ? std::optional(std::move(domain_)) : std::nullopt; }
+    const std::string& problem() const { return problem_; }
+
+private:
+    struct Frame {
+        explicit Frame(bool isObject_) : isObject(isObject_) {}
+        bool isObject;
+        Dictionary dictionary;
         Array array;
-        for (const auto& element : json) array.push_back(fromJson(element));
-        return array;
-    }
-    case Json::value_t::object: {
-        if (json.size() == 1 && json.contains(urlTag) && json[urlTag].is_string()) {
-            if (auto url = Url::parse(json[urlTag].get<std::string>())) return *url;
-        }
-        return dictionaryFromJson(json);
-    }
-    default: return Value();
-    }
-}
+        std::string key, firstRawKey;
+        std::size_t members = 0;
+    };
 
-// nlohmann's parser recurses; refuse deeper input before handing it over.
-bool nestsTooDeep(std::string_view text) {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+    bool add(Value value, bool isNull = false) {
+        if (frames_.empty()) return fail("not an object");
+        Frame& frame = frames_.back();
+        if (isNull) return true; // a null member is no setting
+        if (frame.isObject)
+            frame.dictionary.set(frame.key, std::move(value));
+        else
+            frame.array.push_back(std::move(value));
+        return true;
     }
-    return false;
-}
+    bool fail(std::string problem) {
+        if (problem_.empty()) problem_ = std::move(problem);
+        return false;
+    }
+
+    std::vector<Frame> frames_;
+    Dictionary domain_;
+    bool done_ = false;
+    std::string problem_;
+};
 
 } // namespace
 
 std::optional<std::string> settingsToJson(const Dictionary& domain) {
-    auto json = toJson(Value(domain), 0);
-    if (!json) return std::nullopt;
-    // Invalid UTF-8 in text is replaced rather than refused (dump would throw).
-    return json->dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    Writer writer;
+    if (!writer.write(Value(domain), 0)) return std::nullopt;
+    return writer.take() + "\n";
 }
 
-std::optional<Dictionary> settingsFromJson(std::string_view text) {
-    if (nestsTooDeep(text)) return std::nullopt;
-    Json json = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return std::nullopt;
-    return dictionaryFromJson(json);
+std::optional<Dictionary> settingsFromJson(std::string_view text, std::string* problem) {
+    DomainBuilder builder;
+    Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+    auto domain = builder.result();
+    if (!domain && problem) *problem = builder.problem().empty() ? "not JSON" : builder.problem();
+    return domain;
 }
 
 bool isStorableSetting(const Value& value) {
-    return toJson(value, 1).has_value();
+    return storable(value, 1);
 }
 
 } // namespace platform

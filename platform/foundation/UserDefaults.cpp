@@ -77,8 +77,10 @@ void UserDefaults::registerDefaults(const Dictionary& defaults) {
 }
 
 Value UserDefaults::objectForKey(const std::string& key) const {
-    Dictionary domain = store_->load();
-    if (const Value* value = domain.find(key)) return *value;
+    // The snapshot is shared, not copied: a read costs one lookup and the value's own copy
+    // (arrays and dictionaries inside share their contents too).
+    auto domain = store_->load();
+    if (const Value* value = domain->find(key)) return *value;
     std::lock_guard lock(mutex_);
     return registration_.get(key);
 }
@@ -118,15 +120,19 @@ std::optional<Url> UserDefaults::urlForKey(const std::string& key) const {
 bool UserDefaults::set(const std::string& key, const Value& value) {
     if (value.isNull()) return removeObjectForKey(key);
     if (!isStorableSetting(value)) return false;
+    // The common case of a periodic writer: the value is already there. Found out on the
+    // snapshot, before any copy of the domain, file lock or system call.
+    if (const Value* current = store_->load()->find(key); current && *current == value) return true;
     return store_->update([&](Dictionary& domain) { domain.set(key, value); });
 }
 
 bool UserDefaults::removeObjectForKey(const std::string& key) {
+    if (!store_->load()->contains(key)) return true;
     return store_->update([&](Dictionary& domain) { domain.erase(key); });
 }
 
 bool UserDefaults::synchronize() {
-    store_->load();
+    store_->synchronize();
     return true;
 }
 

@@ -98,8 +98,10 @@ std::string Value::description() const {
 bool Value::operator==(const Value& other) const {
     if (kind() != other.kind()) return false;
     switch (kind()) {
-    case Kind::array: return *arrayValue() == *other.arrayValue();
-    case Kind::dictionary: return *dictionaryValue() == *other.dictionaryValue();
+    // The same shared contents are equal without a walk (unchanged writes compare this way).
+    case Kind::array: return arrayValue() == other.arrayValue() || *arrayValue() == *other.arrayValue();
+    case Kind::dictionary:
+        return dictionaryValue() == other.dictionaryValue() || *dictionaryValue() == *other.dictionaryValue();
     default: return storage_ == other.storage_;
     }
 }
@@ -108,27 +110,51 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
     for (const auto& [k, v] : entries) set(k, v);
 }
 
+std::size_t Dictionary::positionOf(const std::string& key) const {
+    if (entries_.size() >= indexThreshold) {
+        auto it = index_.find(key);
+        return it == index_.end() ? entries_.size() : it->second;
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].first == key) return i;
+    return entries_.size();
+}
+
+void Dictionary::rebuildIndex() {
+    index_.clear();
+    if (entries_.size() < indexThreshold) return;
+    index_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+}
+
 void Dictionary::set(const std::string& key, Value value) {
-    for (auto& entry : entries_) {
-        if (entry.first == key) {
-            entry.second = std::move(value);
-            return;
-        }
+    if (std::size_t position = positionOf(key); position < entries_.size()) {
+        entries_[position].second = std::move(value);
+        return;
     }
     entries_.emplace_back(key, std::move(value));
+    if (entries_.size() > indexThreshold)
+        index_.emplace(key, entries_.size() - 1);
+    else if (entries_.size() == indexThreshold)
+        rebuildIndex();
 }
 
 bool Dictionary::erase(const std::string& key) {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key; });
-    if (it == entries_.end()) return false;
-    entries_.erase(it);
+    std::size_t position = positionOf(key);
+    if (position == entries_.size()) return false;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+    if (entries_.size() < indexThreshold) {
+        index_.clear();
+        return true;
+    }
+    index_.erase(key);
+    for (std::size_t i = position; i < entries_.size(); ++i) index_[entries_[i].first] = i;
     return true;
 }
 
 const Value* Dictionary::find(const std::string& key) const {
-    for (const auto& entry : entries_)
-        if (entry.first == key) return &entry.second;
-    return nullptr;
+    std::size_t position = positionOf(key);
+    return position < entries_.size() ? &entries_[position].second : nullptr;
 }
 
 Value Dictionary::get(const std::string& key) const {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -72,7 +73,9 @@ private:
         storage_;
 };
 
-// Text keys to values; keeps the order in which keys were first inserted.
+// Text keys to values; keeps the order in which keys were first inserted. Lookups and set()
+// cost O(1) on average (a key index beside the ordered entries once there are more than a few);
+// erase() costs O(n); equality O(n).
 class Dictionary {
 public:
     using Entry = std::pair<std::string, Value>;
@@ -95,7 +98,15 @@ public:
     bool operator!=(const Dictionary& other) const { return !(*this == other); }
 
 private:
+    // Below this size a scan is cheaper than hashing, and small dictionaries (most) stay small.
+    static constexpr std::size_t indexThreshold = 16;
+    std::size_t positionOf(const std::string& key) const; // size() when absent
+    void rebuildIndex();
+
     std::vector<Entry> entries_;
+    // Key to position in entries_; filled exactly while entries_.size() >= indexThreshold, so a
+    // const lookup never builds anything (values are shared across threads).
+    std::unordered_map<std::string, std::size_t> index_;
 };
 
 } // namespace platform

@@ -27,7 +27,11 @@ public:
 
     // Writes `contents` to `relativePath`, creating its directories.
     std::string write(const std::string& relativePath, const std::string& contents) const {
-        std::filesystem::path target = std::filesystem::path(path_) / relativePath;
+        return writeTo((std::filesystem::path(path_) / relativePath).string(), contents);
+    }
+    // Writes `contents` to the absolute `path`, creating its directories.
+    static std::string writeTo(const std::string& path, const std::string& contents) {
+        std::filesystem::path target = path;
         std::filesystem::create_directories(target.parent_path());
         std::ofstream(target, std::ios::binary) << contents;
         return target.string();

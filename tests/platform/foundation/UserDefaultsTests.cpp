@@ -1,7 +1,9 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/Diagnostics.h"
 #include "platform/foundation/InMemoryUserDefaultsStore.h"
 #include "platform/foundation/JsonFileUserDefaultsStore.h"
+#include "platform/foundation/SettingsJson.h"
 #include "tests/platform/foundation/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -137,6 +141,41 @@ TEST_F(UserDefaultsFileTest, UnchangedWritesAreSkipped) {
     EXPECT_NE(identityOf(path).inode, before.inode);
 }
 
+TEST_F(UserDefaultsFileTest, UnchangedWritesTakeNoLock) {
+    auto store = std::make_shared<JsonFileUserDefaultsStore>(path);
+    UserDefaults defaults(store);
+    ASSERT_TRUE(defaults.set("sources", Dictionary{{"Keynote", "13.1"}}));
+    ASSERT_TRUE(defaults.set("timerInterval", 0.5));
+    const auto locks = store->lockCount();
+    for (int tick = 0; tick < 3; ++tick) {
+        // As a periodic writer does it: a fresh, equal value each time.
+        auto sources = defaults.dictionaryForKey("sources").value_or(Dictionary{});
+        sources.set("Keynote", "13.1");
+        ASSERT_TRUE(defaults.set("sources", sources));
+        ASSERT_TRUE(defaults.set("timerInterval", 0.5));
+        ASSERT_TRUE(defaults.removeObjectForKey("absent"));
+    }
+    EXPECT_EQ(store->lockCount(), locks);
+    ASSERT_TRUE(defaults.set("timerInterval", 0.75));
+    EXPECT_EQ(store->lockCount(), locks + 1);
+}
+
+TEST_F(UserDefaultsFileTest, ManyKeysLoadAndWriteInLinearTime) {
+    // Quadratic key handling took many seconds for this many keys; linear takes milliseconds.
+    constexpr int count = 20000;
+    Dictionary many;
+    for (int i = 0; i < count; ++i) many.set("key" + std::to_string(i), i);
+    directory.write("config/com.velmora.app.json", *settingsToJson(many));
+
+    auto defaults = open();
+    EXPECT_EQ(defaults->integerForKey("key0"), 0);
+    EXPECT_EQ(defaults->integerForKey("key19999"), 19999);
+    ASSERT_TRUE(defaults->set("key10000", "changed"));
+    auto reread = open();
+    EXPECT_EQ(reread->stringForKey("key10000"), "changed");
+    EXPECT_EQ(reread->integerForKey("key10001"), 10001);
+}
+
 TEST_F(UserDefaultsFileTest, ChangesOfAnotherWriterAreReadBack) {
     auto main = open();
     auto observer = open();
@@ -171,8 +210,19 @@ void PrintTo(const BadFileCase& c, std::ostream* out) {
 
 class UserDefaultsBadFileTest : public testing::TestWithParam<BadFileCase> {};
 
-TEST_P(UserDefaultsBadFileTest, ReadsAsEmptyAndIsLeftUntilTheNextRealWrite) {
+// Files left aside as "<name>.corrupt-<time>" beside `path`, with their contents.
+std::vector<std::string> keptAside(const std::string& path) {
+    std::vector<std::string> contents;
+    auto prefix = std::filesystem::path(path).filename().string() + ".corrupt-";
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) contents.push_back(readWholeFile(entry.path()));
+    return contents;
+}
+
+TEST_P(UserDefaultsBadFileTest, ReadsAsEmptyIsReportedOnceAndIsKeptAsideAtTheNextRealWrite) {
     TemporaryDirectory directory;
+    std::vector<std::string> reports;
+    setDiagnosticHandler([&](const std::string& message) { reports.push_back(message); });
     std::string path = directory.write("settings.json", GetParam().contents);
     auto defaults = std::make_shared<UserDefaults>(std::make_shared<JsonFileUserDefaultsStore>(path));
     defaults->registerDefaults(Dictionary{{"timerInterval", 0.5}});
@@ -182,11 +232,27 @@ TEST_P(UserDefaultsBadFileTest, ReadsAsEmptyAndIsLeftUntilTheNextRealWrite) {
     EXPECT_TRUE(defaults->synchronize());
     EXPECT_TRUE(defaults->removeObjectForKey("a")); // changes nothing, writes nothing
     EXPECT_EQ(readWholeFile(path), GetParam().contents);
+    ASSERT_EQ(reports.size(), 1u) << "reported once, however often it is read";
+    EXPECT_NE(reports[0].find(path), std::string::npos) << reports[0];
+    EXPECT_TRUE(keptAside(path).empty());
 
     ASSERT_TRUE(defaults->set("b", 2));
     auto reread = std::make_shared<UserDefaults>(std::make_shared<JsonFileUserDefaultsStore>(path));
     EXPECT_EQ(reread->integerForKey("b"), 2);
     EXPECT_TRUE(reread->objectForKey("a").isNull());
+    // Every byte of the file it replaced survives beside it.
+    EXPECT_EQ(keptAside(path), std::vector<std::string>{GetParam().contents});
+    ASSERT_TRUE(defaults->set("c", 3));
+    EXPECT_EQ(keptAside(path).size(), 1u);
+    setDiagnosticHandler({});
+}
+
+std::string nestedObjects(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += R"({"a": )";
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += "}";
+    return text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UserDefaultsBadFileTest,
@@ -196,7 +262,11 @@ INSTANTIATE_TEST_SUITE_P(Table, UserDefaultsBadFileTest,
                                          BadFileCase{"trailing_garbage", R"({"a": 1} x)"},
                                          BadFileCase{"array", R"([{"a": 1}])"}, BadFileCase{"text", R"("a")"},
                                          BadFileCase{"number", "1"}, BadFileCase{"null", "null"},
-                                         BadFileCase{"too_deep", std::string(100000, '[')}),
+                                         BadFileCase{"invalid_utf8", "{\"a\": \"\xff\xfe\", \"b\": 1}"},
+                                         BadFileCase{"overlong_utf8", "{\"a\": \"\xc0\xaf\"}"},
+                                         BadFileCase{"number_out_of_range", R"({"a": 1e999})"},
+                                         BadFileCase{"too_deep", std::string(100000, '[')},
+                                         BadFileCase{"too_deep_objects", nestedObjects(300)}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(UserDefaultsTest, InMemoryStandardCanBeInstalled) {

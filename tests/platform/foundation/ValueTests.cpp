@@ -68,6 +68,45 @@ TEST(ValueTest, DictionaryKeepsInsertionOrderAndReplacesInPlace) {
     EXPECT_EQ(dictionary, (Dictionary{{"c", 3}, {"a", 2}, {"b", "x"}}));
 }
 
+// Sizes around the point where the dictionary starts keeping a key index, so both ways of
+// finding a key see the same sets, replacements, erasures and comparisons.
+class DictionarySizeTest : public testing::TestWithParam<int> {};
+
+TEST_P(DictionarySizeTest, KeepsOrderThroughSetsAndErasures) {
+    const int count = GetParam();
+    Dictionary dictionary;
+    std::vector<std::string> order;
+    for (int i = count - 1; i >= 0; --i) {
+        dictionary.set("k" + std::to_string(i), i);
+        order.push_back("k" + std::to_string(i));
+    }
+    dictionary.set("k0", "replaced");
+    EXPECT_EQ(dictionary.keys(), order);
+    EXPECT_EQ(dictionary.get("k0"), Value("replaced"));
+
+    // Erasing from the front shifts every later position; each key must still be found.
+    EXPECT_TRUE(dictionary.erase(order.front()));
+    EXPECT_FALSE(dictionary.erase(order.front()));
+    order.erase(order.begin());
+    EXPECT_EQ(dictionary.keys(), order);
+    for (int i = 0; i < count - 1; ++i) EXPECT_TRUE(dictionary.contains("k" + std::to_string(i))) << i;
+    EXPECT_FALSE(dictionary.contains("k" + std::to_string(count - 1)));
+    dictionary.set(order.front(), "again");
+    EXPECT_EQ(dictionary.keys(), order);
+
+    // Equal whatever the order; one different value or one extra key is not.
+    Dictionary reversed;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) reversed.set(*it, dictionary.get(*it));
+    EXPECT_EQ(dictionary, reversed);
+    reversed.set(order.back(), "other");
+    EXPECT_NE(dictionary, reversed);
+    reversed.set(order.back(), dictionary.get(order.back()));
+    reversed.set("extra", 1);
+    EXPECT_NE(dictionary, reversed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DictionarySizeTest, testing::Values(2, 15, 16, 17, 40));
+
 TEST(ValueTest, IntegerAndRealOfSameNumberAreDifferentValues) {
     EXPECT_NE(Value(1), Value(1.0));
     EXPECT_NE(Value(true), Value(1));
