@@ -126,7 +126,9 @@ std::optional<BundleProcess> ProcessRegistry::add(pid_t pid) {
     if (processStartTime(pid) != before->startTime) return std::nullopt;
     const RegistryEntry entry{pid, before->startTime, *identifier, *bundle};
     if (!RegistryEntry::parse(entry.text())) return std::nullopt;  // a path the format cannot hold
-    if (!writeFileAtomically(*folder_, entry.fileName(), entry.text())) return std::nullopt;
+    // The folder may have been cleaned away since it was made.
+    if (!makePrivateFolder(*folder_) || !writeFileAtomically(*folder_, entry.fileName(), entry.text()))
+        return std::nullopt;
     return BundleProcess{pid, before->startTime, *bundle, *identifier};
 }
 
