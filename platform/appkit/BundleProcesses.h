@@ -11,6 +11,7 @@ namespace platform {
 struct BundleProcess {
     pid_t pid = 0;
     std::uint64_t startTime = 0;  // clock ticks after boot; tells a reused identifier apart
+    std::uint64_t launchOrder = 0;  // when it joined the registry of our processes: earlier is lower
     std::string bundlePath;       // the X.app directory
     std::string bundleIdentifier;
 };

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,30 @@ bool writeFileAtomically(const std::string& folder, const std::string& name, con
     return false;
 }
 
+// Holds the folder's lock file while it lives; joins are one at a time across processes.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+        : fd_(::open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);  // also releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
 } // namespace
 
 ProcessRegistry& ProcessRegistry::shared() {
@@ -124,17 +149,38 @@ std::optional<BundleProcess> ProcessRegistry::add(pid_t pid) {
     if (!identifier) return std::nullopt;
     // The executable must still be that of the process whose start time was read.
     if (processStartTime(pid) != before->startTime) return std::nullopt;
-    const RegistryEntry entry{pid, before->startTime, *identifier, *bundle};
+    RegistryEntry entry{pid, before->startTime, 0, *identifier, *bundle};
     if (!RegistryEntry::parse(entry.text())) return std::nullopt;  // a path the format cannot hold
+
+    // Joins take turns and each takes the next number, so whoever joins sees every instance that
+    // joined before it: launches at the same moment decide as if one had followed the other.
+    std::lock_guard lock(mutex_);
     // The folder may have been cleaned away since it was made.
-    if (!makePrivateFolder(*folder_) || !writeFileAtomically(*folder_, entry.fileName(), entry.text()))
-        return std::nullopt;
-    return BundleProcess{pid, before->startTime, *bundle, *identifier};
+    if (!makePrivateFolder(*folder_)) return std::nullopt;
+    FolderLock turn(*folder_);
+    if (!turn.held()) return std::nullopt;
+    const auto existing = readSmallFile(*folder_ + "/" + entry.fileName());
+    const auto joined = existing ? RegistryEntry::parse(*existing) : std::nullopt;
+    if (joined && joined->fileName() == entry.fileName() && joined->bundleIdentifier == entry.bundleIdentifier &&
+        joined->bundlePath == entry.bundlePath) {
+        // Entered already (by the process that started it): it keeps its place.
+        entry.launchOrder = joined->launchOrder;
+    } else {
+        const auto counter = readSmallFile(*folder_ + "/.order");
+        entry.launchOrder = (counter ? parseDecimal(*counter).value_or(0) : 0) + 1;
+        // A lost counter must not put a newcomer before those already there.
+        refreshLocked();
+        for (const auto& [name, member] : known_)
+            if (member) entry.launchOrder = std::max(entry.launchOrder, member->process.launchOrder + 1);
+        if (!writeFileAtomically(*folder_, ".order", std::to_string(entry.launchOrder))) return std::nullopt;
+        if (!writeFileAtomically(*folder_, entry.fileName(), entry.text())) return std::nullopt;
+    }
+    return BundleProcess{pid, before->startTime, entry.launchOrder, *bundle, *identifier};
 }
 
 void ProcessRegistry::remove(const BundleProcess& process) {
     if (!folder_ || process.pid <= 0) return;
-    removeFile(RegistryEntry{process.pid, process.startTime, {}, {}}.fileName());
+    removeFile(RegistryEntry{process.pid, process.startTime, 0, {}, {}}.fileName());
 }
 
 void ProcessRegistry::removeFile(const std::string& name) const {
@@ -288,7 +334,8 @@ std::optional<ProcessRegistry::Member> ProcessRegistry::check(const std::string&
         removeFile(name);
         return std::nullopt;
     }
-    return Member{BundleProcess{entry->pid, entry->startTime, entry->bundlePath, entry->bundleIdentifier}, handle};
+    return Member{BundleProcess{entry->pid, entry->startTime, entry->launchOrder, entry->bundlePath, entry->bundleIdentifier},
+                  handle};
 }
 
 } // namespace platform

@@ -26,7 +26,8 @@ bool isDigits(std::string_view text) {
 } // namespace
 
 std::string RegistryEntry::text() const {
-    return "pid=" + std::to_string(pid) + "\nstart=" + std::to_string(startTime) + "\nidentifier=" + bundleIdentifier +
+    return "pid=" + std::to_string(pid) + "\nstart=" + std::to_string(startTime) +
+           "\norder=" + std::to_string(launchOrder) + "\nidentifier=" + bundleIdentifier +
            "\npath=" + bundlePath + "\n";
 }
 
@@ -41,7 +42,7 @@ bool RegistryEntry::isEntryName(std::string_view name) {
 
 std::optional<RegistryEntry> RegistryEntry::parse(std::string_view text) {
     if (text.size() > maximumSize) return std::nullopt;
-    std::optional<std::uint64_t> pid, start;
+    std::optional<std::uint64_t> pid, start, order;
     std::optional<std::string_view> identifier, path;
     while (!text.empty()) {
         const auto end = text.find('\n');
@@ -59,6 +60,9 @@ std::optional<RegistryEntry> RegistryEntry::parse(std::string_view text) {
         } else if (key == "start" && !start) {
             start = parseDecimal(value);
             if (!start) return std::nullopt;
+        } else if (key == "order" && !order) {
+            order = parseDecimal(value);
+            if (!order) return std::nullopt;
         } else if (key == "identifier" && !identifier) {
             if (value.empty() || value.size() > maximumIdentifierLength) return std::nullopt;
             identifier = value;
@@ -69,8 +73,8 @@ std::optional<RegistryEntry> RegistryEntry::parse(std::string_view text) {
             return std::nullopt;
         }
     }
-    if (!pid || !start || !identifier || !path) return std::nullopt;
-    return RegistryEntry{static_cast<pid_t>(*pid), *start, std::string(*identifier), std::string(*path)};
+    if (!pid || !start || !order || !identifier || !path) return std::nullopt;
+    return RegistryEntry{static_cast<pid_t>(*pid), *start, *order, std::string(*identifier), std::string(*path)};
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // One process in the registry of our own processes: a small text file named "<pid>-<start time>"
-// holding lines "pid=", "start=", "identifier=" and "path=" (the X.app folder). Anyone who can
+// holding lines "pid=", "start=", "order=" (when it joined: a number that only grows),
+// "identifier=" and "path=" (the X.app folder). Anyone who can
 // write the folder can write one, so a reader trusts an entry only after checking the process
 // it names (ProcessRegistry). Any thread.
 #include <cstddef>
@@ -17,6 +18,7 @@ struct RegistryEntry {
 
     pid_t pid = 0;
     std::uint64_t startTime = 0;
+    std::uint64_t launchOrder = 0;
     std::string bundleIdentifier;
     std::string bundlePath;
 
@@ -25,8 +27,8 @@ struct RegistryEntry {
     // The file's name.
     std::string fileName() const;
 
-    // None unless the text has each line exactly once: a pid > 0, a start time, a bundle
-    // identifier and an absolute path, none with control characters, at most maximumSize bytes.
+    // None unless the text has each line exactly once: a pid > 0, a start time, a launch order,
+    // a bundle identifier and an absolute path, none with control characters, at most maximumSize bytes.
     static std::optional<RegistryEntry> parse(std::string_view text);
     // Whether a file name could be an entry's ("<digits>-<digits>"); temporary files are not.
     static bool isEntryName(std::string_view name);

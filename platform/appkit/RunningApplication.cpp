@@ -86,15 +86,16 @@ std::shared_ptr<RunningApplication> RunningApplicationRegistry::current() {
             url = bundle->url();
         }
         const pid_t pid = ::getpid();
-        const auto startTime = processStartTime(pid);
-        auto* made = new std::shared_ptr<RunningApplication>(new RunningApplication(
-            RunningApplication::Kind::current, pid, identifier, url, ProcessHandle::open(pid), startTime));
-        remember(pid, *made, startTime.value_or(0));
         // Other instances of our bundle find this one through the registry from now on.
         if (identifier) {
             ownEntry() = ProcessRegistry::shared().add(pid);
             if (ownEntry()) std::atexit(removeOwnEntry);
         }
+        const auto startTime = processStartTime(pid);
+        auto* made = new std::shared_ptr<RunningApplication>(
+            new RunningApplication(RunningApplication::Kind::current, pid, identifier, url, ProcessHandle::open(pid),
+                                   startTime, ownEntry() ? std::optional(ownEntry()->launchOrder) : std::nullopt));
+        remember(pid, *made, startTime.value_or(0));
         return made;
     }();
     return *instance;
@@ -106,7 +107,7 @@ std::shared_ptr<RunningApplication> RunningApplicationRegistry::forRegisteredPro
     if (auto known = lookUp(process.pid, process.startTime)) return known;
     std::shared_ptr<RunningApplication> application(new RunningApplication(
         RunningApplication::Kind::process, process.pid, process.bundleIdentifier, Url::fileUrl(process.bundlePath, true),
-        member.handle, process.startTime));
+        member.handle, process.startTime, process.launchOrder));
     remember(process.pid, application, process.startTime);
     std::weak_ptr<RunningApplication> weak = application;
     ProcessWatcher::shared().watch(member.handle, false, [weak] { reportEnded(weak); });
@@ -119,14 +120,14 @@ std::shared_ptr<RunningApplication> RunningApplicationRegistry::forLaunchedChild
     // Our own child cannot be reaped (and its number reused) by anyone but the watcher.
     auto handle = ProcessHandle::open(pid);
     const auto startTime = processStartTime(pid);
+    // posix_spawn() returns once the child runs the bundle's executable, so it can be entered now.
+    const auto entry = handle ? ProcessRegistry::shared().add(pid) : std::nullopt;
     std::shared_ptr<RunningApplication> application(new RunningApplication(
         RunningApplication::Kind::process, pid, std::move(bundleIdentifier), Url::fileUrl(bundlePath, true), handle,
-        startTime));
+        startTime, entry ? std::optional(entry->launchOrder) : std::nullopt));
     remember(pid, application, startTime.value_or(0));
     // Without pidfds the end cannot be watched.
     if (!handle) return application;
-    // posix_spawn() returns once the child runs the bundle's executable, so it can be entered now.
-    const auto entry = ProcessRegistry::shared().add(pid);
     std::weak_ptr<RunningApplication> weak = application;
     ProcessWatcher::shared().watch(handle, true, [weak, entry] {
         if (entry) ProcessRegistry::shared().remove(*entry);
@@ -141,7 +142,7 @@ std::shared_ptr<RunningApplication> RunningApplicationRegistry::forDesktopApplic
     if (auto known = lookUp(pid, std::nullopt)) return known;
     std::shared_ptr<RunningApplication> application(new RunningApplication(
         RunningApplication::Kind::desktop, pid, simulated.bundleIdentifier(),
-        Url::fileUrl("/Applications/" + simulated.name() + ".app", true), nullptr, std::nullopt));
+        Url::fileUrl("/Applications/" + simulated.name() + ".app", true), nullptr, std::nullopt, std::nullopt));
     remember(pid, application, 0);
     if (simulated.isTerminated()) reportEnded(application);
     return application;
@@ -173,13 +174,14 @@ void RunningApplicationRegistry::reportEnded(const std::weak_ptr<RunningApplicat
 
 RunningApplication::RunningApplication(Kind kind, pid_t pid, std::optional<std::string> bundleIdentifier,
                                        std::optional<Url> bundleURL, std::shared_ptr<ProcessHandle> process,
-                                       std::optional<std::uint64_t> launchTime)
+                                       std::optional<std::uint64_t> launchTime, std::optional<std::uint64_t> launchOrder)
     : kind_(kind),
       pid_(pid),
       bundleIdentifier_(std::move(bundleIdentifier)),
       bundleURL_(std::move(bundleURL)),
       process_(std::move(process)),
-      launchTime_(launchTime) {}
+      launchTime_(launchTime),
+      launchOrder_(launchOrder) {}
 
 RunningApplication::~RunningApplication() = default;
 
@@ -208,6 +210,7 @@ std::shared_ptr<RunningApplication> RunningApplication::withProcessIdentifier(pi
 }
 
 bool RunningApplication::launchedBefore(const RunningApplication& other) const {
+    if (launchOrder_ && other.launchOrder_ && *launchOrder_ != *other.launchOrder_) return *launchOrder_ < *other.launchOrder_;
     if (launchTime_ && other.launchTime_ && *launchTime_ != *other.launchTime_) return *launchTime_ < *other.launchTime_;
     return pid_ < other.pid_;
 }

@@ -45,9 +45,13 @@ public:
     // When the process started, in clock ticks after boot: an order, not a wall-clock time. None
     // for the desktop's applications.
     const std::optional<std::uint64_t>& launchTime() const { return launchTime_; }
-    // Whether it started before `other`: the earlier launch time first, then the lower process
-    // identifier (also when either has no launch time), so that every process orders any two
-    // the same way, however close together they started.
+    // When it joined the registry of our processes: lower is earlier. Joins take turns, so an
+    // instance that joined earlier is always visible to one that joined later. None for the
+    // desktop's applications and processes outside the registry.
+    const std::optional<std::uint64_t>& launchOrder() const { return launchOrder_; }
+    // Whether it started before `other`: by launch order when both have one, else by launch time,
+    // then by the lower process identifier, so that every process orders any two the same way,
+    // however close together they started.
     bool launchedBefore(const RunningApplication& other) const;
     // Whether it is the desktop's active application.
     bool isActive() const;
@@ -68,7 +72,8 @@ private:
     enum class Kind { current, process, desktop };
 
     RunningApplication(Kind kind, pid_t pid, std::optional<std::string> bundleIdentifier, std::optional<Url> bundleURL,
-                       std::shared_ptr<ProcessHandle> process, std::optional<std::uint64_t> launchTime);
+                       std::shared_ptr<ProcessHandle> process, std::optional<std::uint64_t> launchTime,
+                       std::optional<std::uint64_t> launchOrder);
     // On the main queue, once the application ended.
     void markTerminated();
     bool signal(int signalNumber);
@@ -79,6 +84,7 @@ private:
     const std::optional<Url> bundleURL_;
     const std::shared_ptr<ProcessHandle> process_;  // real processes: the pidfd
     const std::optional<std::uint64_t> launchTime_;
+    const std::optional<std::uint64_t> launchOrder_;
     std::atomic<bool> terminated_{false};
 };
 

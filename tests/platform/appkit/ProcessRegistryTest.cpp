@@ -99,7 +99,7 @@ protected:
     }
     void write(const std::string& name, const std::string& text) const { std::ofstream(folder + "/" + name) << text; }
     static RegistryEntry entryFor(pid_t pid, const TestBundle& bundle) {
-        return {pid, processStartTime(pid).value_or(0), bundle.identifier(), bundle.path()};
+        return {pid, processStartTime(pid).value_or(0), 1, bundle.identifier(), bundle.path()};
     }
 
     std::string folder = makeFolder();

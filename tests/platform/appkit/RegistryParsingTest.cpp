@@ -66,32 +66,35 @@ TEST_P(RegistryEntryParseTest, AcceptsOnlyWholeEntries) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, RegistryEntryParseTest,
     ::testing::Values(
-        EntryCase{"Whole", "pid=12\nstart=34\nidentifier=com.velmora.x\npath=/a b/X.app\n", true},
-        EntryCase{"AnyOrder", "path=/X.app\nidentifier=x\nstart=0\npid=1\n", true},
-        EntryCase{"PathWithEquals", "pid=1\nstart=2\nidentifier=x\npath=/a=b/X.app\n", true},
-        EntryCase{"MissingPath", "pid=1\nstart=2\nidentifier=x\n", false},
-        EntryCase{"NoLastNewline", "pid=1\nstart=2\nidentifier=x\npath=/X.app", false},
-        EntryCase{"RepeatedKey", "pid=1\npid=2\nstart=2\nidentifier=x\npath=/X.app\n", false},
-        EntryCase{"UnknownKey", "pid=1\nstart=2\nidentifier=x\npath=/X.app\nuser=0\n", false},
-        EntryCase{"PidZero", "pid=0\nstart=2\nidentifier=x\npath=/X.app\n", false},
-        EntryCase{"PidNegative", "pid=-1\nstart=2\nidentifier=x\npath=/X.app\n", false},
-        EntryCase{"PidBeyondRange", "pid=2147483648\nstart=2\nidentifier=x\npath=/X.app\n", false},
-        EntryCase{"StartNotANumber", "pid=1\nstart=2a\nidentifier=x\npath=/X.app\n", false},
-        EntryCase{"EmptyIdentifier", "pid=1\nstart=2\nidentifier=\npath=/X.app\n", false},
-        EntryCase{"RelativePath", "pid=1\nstart=2\nidentifier=x\npath=X.app\n", false},
-        EntryCase{"ControlCharacter", "pid=1\nstart=2\nidentifier=x\ty\npath=/X.app\n", false},
-        EntryCase{"CarriageReturn", "pid=1\nstart=2\nidentifier=x\npath=/X.app\r\n", false},
-        EntryCase{"LineWithoutKey", "pid=1\nstart=2\nidentifier=x\npath=/X.app\nnoise\n", false},
-        EntryCase{"TooLong", "pid=1\nstart=2\nidentifier=x\npath=/" + std::string(9000, 'a') + "\n", false},
+        EntryCase{"Whole", "pid=12\nstart=34\norder=5\nidentifier=com.velmora.x\npath=/a b/X.app\n", true},
+        EntryCase{"AnyOrder", "path=/X.app\nidentifier=x\norder=0\nstart=0\npid=1\n", true},
+        EntryCase{"PathWithEquals", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/a=b/X.app\n", true},
+        EntryCase{"MissingOrder", "pid=1\nstart=2\nidentifier=x\npath=/X.app\n", false},
+        EntryCase{"OrderNotANumber", "pid=1\nstart=2\norder=\nidentifier=x\npath=/X.app\n", false},
+        EntryCase{"MissingPath", "pid=1\nstart=2\norder=3\nidentifier=x\n", false},
+        EntryCase{"NoLastNewline", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app", false},
+        EntryCase{"RepeatedKey", "pid=1\npid=2\nstart=2\norder=3\nidentifier=x\npath=/X.app\n", false},
+        EntryCase{"UnknownKey", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nuser=0\n", false},
+        EntryCase{"PidZero", "pid=0\nstart=2\norder=3\nidentifier=x\npath=/X.app\n", false},
+        EntryCase{"PidNegative", "pid=-1\nstart=2\norder=3\nidentifier=x\npath=/X.app\n", false},
+        EntryCase{"PidBeyondRange", "pid=2147483648\nstart=2\norder=3\nidentifier=x\npath=/X.app\n", false},
+        EntryCase{"StartNotANumber", "pid=1\nstart=2a\norder=3\nidentifier=x\npath=/X.app\n", false},
+        EntryCase{"EmptyIdentifier", "pid=1\nstart=2\norder=3\nidentifier=\npath=/X.app\n", false},
+        EntryCase{"RelativePath", "pid=1\nstart=2\norder=3\nidentifier=x\npath=X.app\n", false},
+        EntryCase{"ControlCharacter", "pid=1\nstart=2\norder=3\nidentifier=x\ty\npath=/X.app\n", false},
+        EntryCase{"CarriageReturn", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\r\n", false},
+        EntryCase{"LineWithoutKey", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nnoise\n", false},
+        EntryCase{"TooLong", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/" + std::string(9000, 'a') + "\n", false},
         EntryCase{"Empty", "", false}),
     [](const auto& testCase) { return testCase.param.name; });
 
 TEST(RegistryEntryTest, ReadsBackWhatItWrites) {
-    const RegistryEntry entry{4242, 123456789, "com.velmora.app", "/home/a b/Velmora.app"};
+    const RegistryEntry entry{4242, 123456789, 17, "com.velmora.app", "/home/a b/Velmora.app"};
     const auto read = RegistryEntry::parse(entry.text());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->pid, entry.pid);
     EXPECT_EQ(read->startTime, entry.startTime);
+    EXPECT_EQ(read->launchOrder, entry.launchOrder);
     EXPECT_EQ(read->bundleIdentifier, entry.bundleIdentifier);
     EXPECT_EQ(read->bundlePath, entry.bundlePath);
     EXPECT_EQ(entry.fileName(), "4242-123456789");
