@@ -45,6 +45,8 @@ public:
         std::error_code ignored;
         fs::remove_all(root_, ignored);
     }
+    SleeperBundle(const SleeperBundle&) = delete;
+    SleeperBundle& operator=(const SleeperBundle&) = delete;
     const std::string& identifier() const { return identifier_; }
     std::size_t launched() const { return running_.size(); }
 
@@ -73,7 +75,9 @@ BENCHMARK(BM_RunningApplicationsOfKeynote);
 
 void BM_RunningApplicationsOfOwnBundle(benchmark::State& state) {
     setUp();
-    SleeperBundle bundle;
+    // One bundle for every run: instances killed at the end of a run may not have ended yet when
+    // the next run looks.
+    static const SleeperBundle bundle;
     for (auto _ : state) {
         auto found = platform::RunningApplication::runningApplications(bundle.identifier());
         if (found.size() != bundle.launched()) state.SkipWithError("wrong number of instances found");

@@ -103,7 +103,8 @@ std::shared_ptr<RunningApplication> RunningApplicationRegistry::current() {
 
 std::shared_ptr<RunningApplication> RunningApplicationRegistry::forRegisteredProcess(const ProcessRegistry::Member& member) {
     const auto& process = member.process;
-    if (process.pid == ::getpid()) return current();
+    // This process's own object knows its identifier; no system call per member.
+    if (auto own = current(); process.pid == own->processIdentifier()) return own;
     if (auto known = lookUp(process.pid, process.startTime)) return known;
     std::shared_ptr<RunningApplication> application(new RunningApplication(
         RunningApplication::Kind::process, process.pid, process.bundleIdentifier, Url::fileUrl(process.bundlePath, true),
