@@ -38,11 +38,15 @@ std::int32_t VelmoraApp::initialize() {
 
 void VelmoraApp::applicationDidFinishLaunching(const platform::Notification& notification) {
     // Without a bundle identifier no other instance can be told apart, so none is counted.
+    // Only instances that started before this one count: launches at the same moment then decide
+    // as if one had followed the other, and the earliest of them always stays.
     std::vector<std::shared_ptr<platform::RunningApplication>> others;
     if (auto identifier = platform::Bundle::main()->identifier()) {
-        const auto ownPid = platform::RunningApplication::current()->processIdentifier();
+        const auto current = platform::RunningApplication::current();
         for (auto& running : platform::RunningApplication::runningApplications(*identifier))
-            if (running && running->processIdentifier() != ownPid) others.push_back(running);
+            if (running && running->processIdentifier() != current->processIdentifier() &&
+                running->launchedBefore(*current))
+                others.push_back(running);
     }
 
     const auto path = LaunchPath::choose(platform::ProcessInfo::processInfo().arguments(), others.size());

@@ -1,15 +1,18 @@
 #include "platform/appkit/RunningApplication.h"
 
 #include "platform/appkit/Application.h"
-#include "platform/appkit/BundleProcesses.h"
 #include "platform/appkit/ProcessHandle.h"
+#include "platform/appkit/ProcessStatus.h"
 #include "platform/appkit/ProcessWatcher.h"
 #include "platform/appkit/RunningApplicationRegistry.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/KeynoteSimulation.h"
+#include "platform/desktop/PowerPointSimulation.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Bundle.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <unistd.h>
@@ -53,6 +56,24 @@ void remember(pid_t pid, const std::shared_ptr<RunningApplication>& application,
     reg.byPid[pid] = {application, startTime};
 }
 
+// This process's registry entry, taken out again at an orderly exit (readers drop it anyway once
+// the process is gone). Never destroyed: the exit handler reads it.
+std::optional<BundleProcess>& ownEntry() {
+    static auto* entry = new std::optional<BundleProcess>;
+    return *entry;
+}
+
+void removeOwnEntry() {
+    // Not in a child that fork()ed without exec.
+    if (ownEntry() && ownEntry()->pid == ::getpid()) ProcessRegistry::shared().remove(*ownEntry());
+}
+
+// The identifiers of the applications the desktop simulates: never processes of ours, so their
+// lookups (every monitor tick makes them) stay in memory.
+bool isSimulatedIdentifier(const std::string& bundleIdentifier) {
+    return bundleIdentifier == KeynoteSimulation::identifier || bundleIdentifier == PowerPointSimulation::identifier;
+}
+
 } // namespace
 
 std::shared_ptr<RunningApplication> RunningApplicationRegistry::current() {
@@ -65,26 +86,32 @@ std::shared_ptr<RunningApplication> RunningApplicationRegistry::current() {
             url = bundle->url();
         }
         const pid_t pid = ::getpid();
-        auto* made = new std::shared_ptr<RunningApplication>(new RunningApplication(
-            RunningApplication::Kind::current, pid, identifier, url, ProcessHandle::open(pid)));
-        remember(pid, *made, processStartTime(pid).value_or(0));
+        // Other instances of our bundle find this one through the registry from now on.
+        if (identifier) {
+            ownEntry() = ProcessRegistry::shared().add(pid);
+            if (ownEntry()) std::atexit(removeOwnEntry);
+        }
+        const auto startTime = processStartTime(pid);
+        auto* made = new std::shared_ptr<RunningApplication>(
+            new RunningApplication(RunningApplication::Kind::current, pid, identifier, url, ProcessHandle::open(pid),
+                                   startTime, ownEntry() ? std::optional(ownEntry()->launchOrder) : std::nullopt));
+        remember(pid, *made, startTime.value_or(0));
         return made;
     }();
     return *instance;
 }
 
-std::shared_ptr<RunningApplication> RunningApplicationRegistry::forBundleProcess(const BundleProcess& process) {
-    if (process.pid == ::getpid()) return current();
+std::shared_ptr<RunningApplication> RunningApplicationRegistry::forRegisteredProcess(const ProcessRegistry::Member& member) {
+    const auto& process = member.process;
+    // This process's own object knows its identifier; no system call per member.
+    if (auto own = current(); process.pid == own->processIdentifier()) return own;
     if (auto known = lookUp(process.pid, process.startTime)) return known;
-    auto handle = ProcessHandle::open(process.pid);
-    // The pidfd must refer to the process that was described, not to a later one with its number.
-    if (!handle || processStartTime(process.pid) != process.startTime) return nullptr;
     std::shared_ptr<RunningApplication> application(new RunningApplication(
-        RunningApplication::Kind::process, process.pid, process.bundleIdentifier,
-        Url::fileUrl(process.bundlePath, true), handle));
+        RunningApplication::Kind::process, process.pid, process.bundleIdentifier, Url::fileUrl(process.bundlePath, true),
+        member.handle, process.startTime, process.launchOrder));
     remember(process.pid, application, process.startTime);
     std::weak_ptr<RunningApplication> weak = application;
-    ProcessWatcher::shared().watch(handle, false, [weak] { reportEnded(weak); });
+    ProcessWatcher::shared().watch(member.handle, false, [weak] { reportEnded(weak); });
     return application;
 }
 
@@ -93,13 +120,20 @@ std::shared_ptr<RunningApplication> RunningApplicationRegistry::forLaunchedChild
                                                                                  const std::string& bundlePath) {
     // Our own child cannot be reaped (and its number reused) by anyone but the watcher.
     auto handle = ProcessHandle::open(pid);
+    const auto startTime = processStartTime(pid);
+    // posix_spawn() returns once the child runs the bundle's executable, so it can be entered now.
+    const auto entry = handle ? ProcessRegistry::shared().add(pid) : std::nullopt;
     std::shared_ptr<RunningApplication> application(new RunningApplication(
-        RunningApplication::Kind::process, pid, std::move(bundleIdentifier), Url::fileUrl(bundlePath, true), handle));
-    remember(pid, application, processStartTime(pid).value_or(0));
+        RunningApplication::Kind::process, pid, std::move(bundleIdentifier), Url::fileUrl(bundlePath, true), handle,
+        startTime, entry ? std::optional(entry->launchOrder) : std::nullopt));
+    remember(pid, application, startTime.value_or(0));
     // Without pidfds the end cannot be watched.
     if (!handle) return application;
     std::weak_ptr<RunningApplication> weak = application;
-    ProcessWatcher::shared().watch(handle, true, [weak] { reportEnded(weak); });
+    ProcessWatcher::shared().watch(handle, true, [weak, entry] {
+        if (entry) ProcessRegistry::shared().remove(*entry);
+        reportEnded(weak);
+    });
     return application;
 }
 
@@ -109,7 +143,7 @@ std::shared_ptr<RunningApplication> RunningApplicationRegistry::forDesktopApplic
     if (auto known = lookUp(pid, std::nullopt)) return known;
     std::shared_ptr<RunningApplication> application(new RunningApplication(
         RunningApplication::Kind::desktop, pid, simulated.bundleIdentifier(),
-        Url::fileUrl("/Applications/" + simulated.name() + ".app", true), nullptr));
+        Url::fileUrl("/Applications/" + simulated.name() + ".app", true), nullptr, std::nullopt, std::nullopt));
     remember(pid, application, 0);
     if (simulated.isTerminated()) reportEnded(application);
     return application;
@@ -140,12 +174,15 @@ void RunningApplicationRegistry::reportEnded(const std::weak_ptr<RunningApplicat
 }
 
 RunningApplication::RunningApplication(Kind kind, pid_t pid, std::optional<std::string> bundleIdentifier,
-                                       std::optional<Url> bundleURL, std::shared_ptr<ProcessHandle> process)
+                                       std::optional<Url> bundleURL, std::shared_ptr<ProcessHandle> process,
+                                       std::optional<std::uint64_t> launchTime, std::optional<std::uint64_t> launchOrder)
     : kind_(kind),
       pid_(pid),
       bundleIdentifier_(std::move(bundleIdentifier)),
       bundleURL_(std::move(bundleURL)),
-      process_(std::move(process)) {}
+      process_(std::move(process)),
+      launchTime_(launchTime),
+      launchOrder_(launchOrder) {}
 
 RunningApplication::~RunningApplication() = default;
 
@@ -155,8 +192,10 @@ std::shared_ptr<RunningApplication> RunningApplication::current() {
 
 std::vector<std::shared_ptr<RunningApplication>> RunningApplication::runningApplications(const std::string& bundleIdentifier) {
     std::vector<std::shared_ptr<RunningApplication>> result;
-    for (const auto& process : bundleProcesses(bundleIdentifier))
-        if (auto application = RunningApplicationRegistry::forBundleProcess(process)) result.push_back(application);
+    if (!isSimulatedIdentifier(bundleIdentifier)) {
+        for (const auto& member : ProcessRegistry::shared().members(bundleIdentifier))
+            if (auto application = RunningApplicationRegistry::forRegisteredProcess(member)) result.push_back(application);
+    }
     for (const auto& simulated : Desktop::current()->runningApplications(bundleIdentifier))
         result.push_back(RunningApplicationRegistry::forDesktopApplication(*simulated));
     return result;
@@ -167,8 +206,14 @@ std::shared_ptr<RunningApplication> RunningApplication::withProcessIdentifier(pi
     if (pid == ::getpid()) return current();
     if (auto simulated = Desktop::current()->application(pid))
         return RunningApplicationRegistry::forDesktopApplication(*simulated);
-    if (auto process = bundleProcess(pid)) return RunningApplicationRegistry::forBundleProcess(*process);
+    if (auto member = ProcessRegistry::shared().member(pid)) return RunningApplicationRegistry::forRegisteredProcess(*member);
     return nullptr;
+}
+
+bool RunningApplication::launchedBefore(const RunningApplication& other) const {
+    if (launchOrder_ && other.launchOrder_ && *launchOrder_ != *other.launchOrder_) return *launchOrder_ < *other.launchOrder_;
+    if (launchTime_ && other.launchTime_ && *launchTime_ != *other.launchTime_) return *launchTime_ < *other.launchTime_;
+    return pid_ < other.pid_;
 }
 
 bool RunningApplication::isActive() const {

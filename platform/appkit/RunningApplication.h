@@ -1,8 +1,8 @@
 #pragma once
 // A running application. Instances of this system's own bundles are real processes of the same
-// user, found in /proc by the bundle of their executable (X.app/Contents/MacOS/<exe>, identifier
-// from X.app/Contents/Info.plist), watched and signalled through pidfds; other applications
-// (Keynote, PowerPoint) are the desktop's. The same process gives the same object while someone
+// user, found through the registry of our processes that each of them joins at start
+// (ProcessRegistry), watched and signalled through pidfds; other applications (Keynote,
+// PowerPoint) are the desktop's, and looking them up touches no file. The same process gives the same object while someone
 // holds it. "isTerminated" is observable; it changes on a main-queue turn after the process
 // ended, and observers hear of it on a later turn. A process identifier <= 0 is never signalled.
 // Any thread.
@@ -35,12 +35,24 @@ public:
     // Every running application with that bundle identifier: processes of our own user in
     // process-identifier order, then the desktop's applications in the desktop's order.
     static std::vector<std::shared_ptr<RunningApplication>> runningApplications(const std::string& bundleIdentifier);
-    // Null when no such application runs. pid <= 0 gives null.
+    // Null when no such application runs. pid <= 0 gives null. Real processes are found only
+    // when they are in the registry.
     static std::shared_ptr<RunningApplication> withProcessIdentifier(pid_t pid);
 
     pid_t processIdentifier() const { return pid_; }
     const std::optional<std::string>& bundleIdentifier() const { return bundleIdentifier_; }
     const std::optional<Url>& bundleURL() const { return bundleURL_; }
+    // When the process started, in clock ticks after boot: an order, not a wall-clock time. None
+    // for the desktop's applications.
+    const std::optional<std::uint64_t>& launchTime() const { return launchTime_; }
+    // When it joined the registry of our processes: lower is earlier. Joins take turns, so an
+    // instance that joined earlier is always visible to one that joined later. None for the
+    // desktop's applications and processes outside the registry.
+    const std::optional<std::uint64_t>& launchOrder() const { return launchOrder_; }
+    // Whether it started before `other`: by launch order when both have one, else by launch time,
+    // then by the lower process identifier, so that every process orders any two the same way,
+    // however close together they started.
+    bool launchedBefore(const RunningApplication& other) const;
     // Whether it is the desktop's active application.
     bool isActive() const;
     bool isTerminated() const { return terminated_.load(); }
@@ -60,7 +72,8 @@ private:
     enum class Kind { current, process, desktop };
 
     RunningApplication(Kind kind, pid_t pid, std::optional<std::string> bundleIdentifier, std::optional<Url> bundleURL,
-                       std::shared_ptr<ProcessHandle> process);
+                       std::shared_ptr<ProcessHandle> process, std::optional<std::uint64_t> launchTime,
+                       std::optional<std::uint64_t> launchOrder);
     // On the main queue, once the application ended.
     void markTerminated();
     bool signal(int signalNumber);
@@ -70,6 +83,8 @@ private:
     const std::optional<std::string> bundleIdentifier_;
     const std::optional<Url> bundleURL_;
     const std::shared_ptr<ProcessHandle> process_;  // real processes: the pidfd
+    const std::optional<std::uint64_t> launchTime_;
+    const std::optional<std::uint64_t> launchOrder_;
     std::atomic<bool> terminated_{false};
 };
 

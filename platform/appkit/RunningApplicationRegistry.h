@@ -2,7 +2,7 @@
 // Makes and keeps track of RunningApplication objects so that one process gives one object while
 // it is held, and turns the ends of processes and desktop applications into isTerminated changes
 // on the main queue. Internal to platform/appkit. Any thread.
-#include "platform/appkit/BundleProcesses.h"
+#include "platform/appkit/ProcessRegistry.h"
 
 #include <memory>
 #include <optional>
@@ -17,12 +17,14 @@ class SimulatedApplication;
 
 class RunningApplicationRegistry {
 public:
+    // This process; it enters the registry of our processes when it belongs to a bundle.
     static std::shared_ptr<RunningApplication> current();
-    // A real process of this user; null when it ended meanwhile.
-    static std::shared_ptr<RunningApplication> forBundleProcess(const BundleProcess& process);
+    // A checked member of the registry of our processes.
+    static std::shared_ptr<RunningApplication> forRegisteredProcess(const ProcessRegistry::Member& member);
     // One of the desktop's applications.
     static std::shared_ptr<RunningApplication> forDesktopApplication(const SimulatedApplication& application);
-    // A child this process just started; it is reaped when it ends.
+    // A child this process just started; it enters the registry (before it gets there itself,
+    // so that it is found at once) and is reaped and taken out when it ends.
     static std::shared_ptr<RunningApplication> forLaunchedChild(pid_t pid, std::optional<std::string> bundleIdentifier,
                                                                 const std::string& bundlePath);
 

@@ -5,6 +5,7 @@
 #include "platform/appkit/Application.h"
 #include "platform/appkit/BundleProcesses.h"
 #include "platform/appkit/ProcessHandle.h"
+#include "platform/appkit/ProcessRegistry.h"
 #include "platform/appkit/ProcessWatcher.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/desktop/SimulatedApplication.h"
@@ -123,10 +124,13 @@ struct SignalCase {
 
 class RunningApplicationSignalTest : public RunningApplicationTest, public ::testing::WithParamInterface<SignalCase> {};
 
-TEST_P(RunningApplicationSignalTest, ProcessFoundInProcIsSignalledThroughItsPidfd) {
+TEST_P(RunningApplicationSignalTest, RegisteredProcessIsSignalledThroughItsPidfd) {
     TestBundle bundle("Other", TestBundle::uniqueIdentifier("other"));
     const pid_t pid = spawn(bundle.executable());
     ASSERT_GT(pid, 0);
+    // Not started through the workspace: it is found only once it is in the registry.
+    EXPECT_EQ(RunningApplication::withProcessIdentifier(pid), nullptr);
+    ASSERT_TRUE(ProcessRegistry::shared().add(pid));
     auto application = RunningApplication::withProcessIdentifier(pid);
     ASSERT_TRUE(application);
     EXPECT_EQ(application->bundleIdentifier(), bundle.identifier());
@@ -152,12 +156,43 @@ TEST_F(RunningApplicationTest, ProcessesOutsideABundleOrOfAnotherBundleAreNotLis
     const pid_t foreign = spawn(other.executable());
     ASSERT_GT(plain, 0);
     ASSERT_GT(foreign, 0);
+    // Even once entered, a process outside a bundle is refused and one of another bundle is
+    // listed only under its own identifier.
+    EXPECT_FALSE(ProcessRegistry::shared().add(plain));
+    ASSERT_TRUE(ProcessRegistry::shared().add(foreign));
     EXPECT_EQ(RunningApplication::withProcessIdentifier(plain), nullptr);
     EXPECT_TRUE(RunningApplication::runningApplications(bundle.identifier()).empty());
+    EXPECT_EQ(RunningApplication::runningApplications(other.identifier()).size(), 1u);
     ::kill(plain, SIGKILL);
     ::kill(foreign, SIGKILL);
     reapedStatus(plain);
     reapedStatus(foreign);
+}
+
+TEST_F(RunningApplicationTest, AChildIsOrderedAfterTheProcessThatLaunchedIt) {
+    TestBundle bundle("Later", TestBundle::uniqueIdentifier("later"));
+    auto child = launch(bundle, {true, true, true});
+    ASSERT_TRUE(child);
+    auto current = RunningApplication::current();
+    ASSERT_TRUE(current->launchTime());
+    ASSERT_TRUE(child->launchTime());
+    EXPECT_GE(*child->launchTime(), *current->launchTime());
+    EXPECT_TRUE(current->launchedBefore(*child));
+    EXPECT_FALSE(child->launchedBefore(*current));
+    EXPECT_FALSE(child->launchedBefore(*child));
+    // The same order whichever way the child is found.
+    EXPECT_EQ(RunningApplication::runningApplications(bundle.identifier()).front()->launchTime(), child->launchTime());
+}
+
+TEST_F(RunningApplicationTest, DesktopApplicationsHaveNoLaunchTimeAndAreOrderedByIdentifier) {
+    const pid_t first = desktop->addApplication(std::make_shared<SimulatedApplication>("com.example.Slides", "Slides"));
+    const pid_t second = desktop->addApplication(std::make_shared<SimulatedApplication>("com.example.Slides", "Slides"));
+    auto a = RunningApplication::withProcessIdentifier(first);
+    auto b = RunningApplication::withProcessIdentifier(second);
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(a->launchTime());
+    EXPECT_EQ(a->launchedBefore(*b), first < second);
+    EXPECT_NE(a->launchedBefore(*b), b->launchedBefore(*a));
 }
 
 TEST_F(RunningApplicationTest, IdentifiersAtOrBelowZeroNameNoApplicationAndAreNeverSignalled) {

@@ -1,0 +1,301 @@
+#include "platform/appkit/ProcessRegistry.h"
+
+#include "TestBundle.h"
+#include "platform/appkit/ProcessHandle.h"
+#include "platform/appkit/ProcessStatus.h"
+#include "platform/appkit/RegistryEntry.h"
+
+#include <gmock/gmock.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// A child running `executable`; killed and reaped when the object goes.
+class Child {
+public:
+    explicit Child(const std::string& executable) {
+        std::string seconds = "60";
+        char* argv[] = {const_cast<char*>(executable.c_str()), seconds.data(), nullptr};
+        if (::posix_spawn(&pid_, executable.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = 0;
+    }
+    // A child that runs `executable` as another user (only root can start one). Returns once the
+    // child runs it: the pipe closes on exec.
+    Child(const std::string& executable, uid_t user) {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            char seconds[] = "60";
+            char* argv[] = {const_cast<char*>(executable.c_str()), seconds, nullptr};
+            if (::setgid(user) == 0 && ::setuid(user) == 0) ::execv(executable.c_str(), argv);
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {}
+        ::close(ready[0]);
+        if (pid_ < 0) pid_ = 0;
+    }
+    ~Child() { end(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void end() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
+        pid_ = 0;
+    }
+    // Killed, but not reaped: a zombie whose identifier cannot be reused yet.
+    void killLeavingZombie() {
+        ::kill(pid_, SIGKILL);
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {}
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+std::vector<pid_t> pidsOf(const std::vector<ProcessRegistry::Member>& members) {
+    std::vector<pid_t> pids;
+    for (const auto& member : members) pids.push_back(member.process.pid);
+    return pids;
+}
+
+class ProcessRegistryTest : public ::testing::Test {
+protected:
+    static std::string makeFolder() {
+        std::string pattern = (fs::temp_directory_path() / "velmora-registry-XXXXXX").string();
+        return ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~ProcessRegistryTest() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    bool hasEntry(pid_t pid) const {
+        for (const auto& file : fs::directory_iterator(folder))
+            if (file.path().filename().string().rfind(std::to_string(pid) + "-", 0) == 0) return true;
+        return false;
+    }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(folder + "/" + name) << text; }
+    static RegistryEntry entryFor(pid_t pid, const TestBundle& bundle) {
+        return {pid, processStartTime(pid).value_or(0), 1, bundle.identifier(), bundle.path()};
+    }
+
+    std::string folder = makeFolder();
+    ProcessRegistry registry{folder};
+    TestBundle mine{"Mine", TestBundle::uniqueIdentifier("registry.mine")};
+    TestBundle theirs{"Theirs", TestBundle::uniqueIdentifier("registry.theirs")};
+};
+
+TEST_F(ProcessRegistryTest, FindsTheInstancesOfABundleAndNoOthers) {
+    Child first(mine.executable()), second(mine.executable()), other(theirs.executable()), plain("/bin/sleep");
+    ASSERT_TRUE(first.pid() && second.pid() && other.pid() && plain.pid());
+    EXPECT_THAT(registry.members(mine.identifier()), IsEmpty());  // read before anyone joined
+
+    for (const auto* child : {&second, &first, &other}) ASSERT_TRUE(registry.add(child->pid()));
+    EXPECT_FALSE(registry.add(plain.pid()));  // not in a bundle
+    EXPECT_FALSE(registry.add(0));
+    EXPECT_FALSE(registry.add(-1));
+
+    const auto found = registry.members(mine.identifier());
+    EXPECT_THAT(pidsOf(found), ElementsAre(std::min(first.pid(), second.pid()), std::max(first.pid(), second.pid())));
+    for (const auto& member : found) {
+        EXPECT_EQ(member.process.bundleIdentifier, mine.identifier());
+        EXPECT_EQ(member.process.bundlePath, fs::canonical(mine.path()).string());
+        EXPECT_EQ(member.process.startTime, processStartTime(member.process.pid));
+        ASSERT_TRUE(member.handle);
+        EXPECT_EQ(member.handle->pid(), member.process.pid);
+    }
+    EXPECT_THAT(pidsOf(registry.members(theirs.identifier())), ElementsAre(other.pid()));
+    EXPECT_THAT(registry.members("com.velmora.test.nobody"), IsEmpty());
+    ASSERT_TRUE(registry.member(other.pid()));
+    EXPECT_EQ(registry.member(other.pid())->process.bundleIdentifier, theirs.identifier());
+    EXPECT_FALSE(registry.member(plain.pid()));
+
+    // Another registry over the same folder (another process) sees the same.
+    ProcessRegistry reader(folder);
+    EXPECT_EQ(pidsOf(reader.members(mine.identifier())), pidsOf(found));
+}
+
+struct EndCase {
+    std::string name;
+    bool reaped;
+};
+
+class ProcessRegistryEndTest : public ProcessRegistryTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ProcessRegistryEndTest, ForgetsAKilledInstanceAndRemovesItsEntry) {
+    Child staying(mine.executable()), killed(mine.executable());
+    ASSERT_TRUE(registry.add(staying.pid()) && registry.add(killed.pid()));
+    ASSERT_EQ(registry.members(mine.identifier()).size(), 2u);
+    const pid_t pid = killed.pid();
+
+    if (GetParam().reaped) killed.end();
+    else killed.killLeavingZombie();
+    EXPECT_THAT(pidsOf(registry.members(mine.identifier())), ElementsAre(staying.pid()));
+    EXPECT_FALSE(registry.member(pid));
+    EXPECT_FALSE(hasEntry(pid));
+    EXPECT_TRUE(hasEntry(staying.pid()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ProcessRegistryEndTest,
+                         ::testing::Values(EndCase{"Reaped", true}, EndCase{"NotYetReaped", false}),
+                         [](const auto& testCase) { return testCase.param.name; });
+
+TEST_F(ProcessRegistryTest, RemovedEntryIsNoLongerListed) {
+    Child child(mine.executable());
+    const auto entry = registry.add(child.pid());
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(registry.members(mine.identifier()).size(), 1u);
+    registry.remove(*entry);
+    EXPECT_THAT(registry.members(mine.identifier()), IsEmpty());
+}
+
+TEST_F(ProcessRegistryTest, RefusesForgedEntries) {
+    Child instance(mine.executable()), other(theirs.executable()), plain("/bin/sleep"), gone(mine.executable());
+    ASSERT_TRUE(instance.pid() && other.pid() && plain.pid() && gone.pid());
+    const auto goneEntry = entryFor(gone.pid(), mine);
+    gone.end();
+
+    struct Forged {
+        std::string what;
+        RegistryEntry entry;
+        bool removed;  // the process it names is gone, so the entry is dropped
+    };
+    auto laterStart = entryFor(instance.pid(), mine);
+    ++laterStart.startTime;
+    auto otherBundle = entryFor(other.pid(), mine);  // their process under our identifier and path
+    auto otherPath = entryFor(other.pid(), theirs);  // their process and path under our identifier
+    otherPath.bundleIdentifier = mine.identifier();
+    auto ourPathTheirIdentifier = entryFor(instance.pid(), mine);
+    ourPathTheirIdentifier.bundleIdentifier = theirs.identifier();
+    const std::vector<Forged> forged = {
+        {"another process's start time", laterStart, true},
+        {"a process of another bundle", otherBundle, false},
+        {"another bundle's path", otherPath, false},
+        {"a process outside a bundle", entryFor(plain.pid(), mine), false},
+        {"an ended process", goneEntry, true},
+    };
+    for (const auto& item : forged) write(item.entry.fileName(), item.entry.text());
+    write(ourPathTheirIdentifier.fileName(), ourPathTheirIdentifier.text());
+    // Names and contents that do not agree, or are no entry at all.
+    write("1-1", entryFor(instance.pid(), mine).text());
+    write("2-2", "pid=2\nstart=2\n");
+    ::mkfifo((folder + "/3-3").c_str(), 0600);
+    fs::create_symlink(folder + "/1-1", folder + "/4-4");
+
+    EXPECT_THAT(registry.members(mine.identifier()), IsEmpty());
+    EXPECT_THAT(registry.members(theirs.identifier()), IsEmpty());
+    EXPECT_FALSE(registry.member(instance.pid()));
+    EXPECT_FALSE(registry.member(other.pid()));
+    for (const auto& item : forged) EXPECT_EQ(fs::exists(folder + "/" + item.entry.fileName()), !item.removed) << item.what;
+
+    // The real entry of that instance is still accepted.
+    ASSERT_TRUE(registry.add(instance.pid()));
+    EXPECT_THAT(pidsOf(registry.members(mine.identifier())), ElementsAre(instance.pid()));
+}
+
+TEST_F(ProcessRegistryTest, RefusesAnInstanceOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can start a process as another user";
+    // The other user must reach the bundle's executable.
+    for (fs::path dir = mine.path(); dir != dir.root_path() && dir != fs::temp_directory_path(); dir = dir.parent_path())
+        fs::permissions(dir, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    const uid_t nobody = 65534;
+    Child foreign(mine.executable(), nobody);
+    ASSERT_GT(foreign.pid(), 0);
+    ASSERT_TRUE(readProcessStatus(foreign.pid()));
+    ASSERT_EQ(readProcessStatus(foreign.pid())->owner, nobody);
+    ASSERT_EQ(executableOf(foreign.pid()), fs::canonical(mine.executable()).string());
+
+    EXPECT_FALSE(registry.add(foreign.pid()));
+    const auto forged = entryFor(foreign.pid(), mine);
+    write(forged.fileName(), forged.text());
+    EXPECT_THAT(registry.members(mine.identifier()), IsEmpty());
+    EXPECT_FALSE(registry.member(foreign.pid()));
+}
+
+TEST_F(ProcessRegistryTest, AnEntryWrittenAfterALookupIsSeenAtTheNextOne) {
+    Child first(mine.executable()), second(mine.executable());
+    ASSERT_TRUE(registry.add(first.pid()));
+    ProcessRegistry reader(folder);
+    ASSERT_THAT(pidsOf(reader.members(mine.identifier())), ElementsAre(first.pid()));
+    ASSERT_TRUE(registry.add(second.pid()));
+    EXPECT_EQ(reader.members(mine.identifier()).size(), 2u);
+    // The folder removed and made again: read from scratch.
+    fs::remove_all(folder);
+    EXPECT_THAT(reader.members(mine.identifier()), IsEmpty());
+    ASSERT_TRUE(registry.add(first.pid()));
+    EXPECT_THAT(pidsOf(reader.members(mine.identifier())), ElementsAre(first.pid()));
+}
+
+TEST_F(ProcessRegistryTest, WithoutAFolderItIsEmpty) {
+    Child child(mine.executable());
+    ProcessRegistry none(std::nullopt);
+    EXPECT_FALSE(none.add(child.pid()));
+    EXPECT_THAT(none.members(mine.identifier()), IsEmpty());
+    EXPECT_FALSE(none.member(child.pid()));
+}
+
+class RegistryFolderTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        std::error_code ignored;
+        if (!runtime.empty()) fs::remove_all(runtime, ignored);
+    }
+    std::string makeRuntime(fs::perms perms) {
+        std::string pattern = (fs::temp_directory_path() / "velmora-runtime-XXXXXX").string();
+        runtime = ::mkdtemp(pattern.data()) ? pattern : std::string();
+        fs::permissions(runtime, perms);
+        return runtime;
+    }
+    std::string runtime;
+};
+
+TEST_F(RegistryFolderTest, UsesAPrivateRuntimeFolderElseOneOfItsOwnInTmp) {
+    const std::string fallback = "/tmp/velmora-" + std::to_string(::geteuid()) + "/processes";
+    ::setenv("XDG_RUNTIME_DIR", makeRuntime(fs::perms::owner_all).c_str(), 1);
+    EXPECT_EQ(ProcessRegistry::defaultFolder(), runtime + "/velmora-processes");
+    EXPECT_EQ(fs::status(runtime + "/velmora-processes").permissions(), fs::perms::owner_all);
+
+    fs::permissions(runtime, fs::perms::all);  // anyone may write there: not a runtime folder
+    EXPECT_EQ(ProcessRegistry::defaultFolder(), fallback);
+    ::setenv("XDG_RUNTIME_DIR", "relative/path", 1);
+    EXPECT_EQ(ProcessRegistry::defaultFolder(), fallback);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(ProcessRegistry::defaultFolder(), fallback);
+    EXPECT_EQ(fs::status(fallback).permissions(), fs::perms::owner_all);
+}
+
+TEST_F(RegistryFolderTest, RefusesAFolderOfTheRegistryThatOthersMayEnter) {
+    ::setenv("XDG_RUNTIME_DIR", makeRuntime(fs::perms::owner_all).c_str(), 1);
+    fs::create_directory(runtime + "/velmora-processes");
+    fs::permissions(runtime + "/velmora-processes", fs::perms::all);
+    EXPECT_FALSE(ProcessRegistry::defaultFolder());
+    fs::remove(runtime + "/velmora-processes");
+    fs::create_directory_symlink("/tmp", runtime + "/velmora-processes");
+    EXPECT_FALSE(ProcessRegistry::defaultFolder());
+}
+
+} // namespace
+} // namespace platform::testing
