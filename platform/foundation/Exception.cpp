@@ -67,7 +67,12 @@ void handleUncaughtException(std::exception_ptr exception, std::optional<bool> c
         std::fprintf(stderr, "*** Terminating app due to uncaught exception '%s', reason: '%s'\n",
                      uncaught.name().c_str(), uncaught.reason().c_str());
         std::fflush(nullptr);
-        std::abort();
+        // Terminating with the exception current lets a crash handler record what it was.
+        try {
+            std::rethrow_exception(exception);
+        } catch (...) {
+            std::terminate();
+        }
     }
     std::fprintf(stderr, "*** Uncaught exception '%s' ignored, reason: '%s'\n", uncaught.name().c_str(),
                  uncaught.reason().c_str());

@@ -43,8 +43,8 @@ UncaughtExceptionHandler uncaughtExceptionHandler();
 // What runs work for the application does with an exception nobody caught: hands it to the
 // installed handler (anything that is no Exception as an Exception named after its type, with
 // its what() as the reason), then, when exceptions crash the application, ends the process
-// abnormally (abort, so crash handlers record it); otherwise writes it to standard error and
-// returns. `crashOnExceptions` none: the setting decides.
+// abnormally (std::terminate with the exception current, so crash handlers record it);
+// otherwise writes it to standard error and returns. `crashOnExceptions` none: the setting decides.
 void handleUncaughtException(std::exception_ptr exception, std::optional<bool> crashOnExceptions = std::nullopt);
 
 // The setting behind the decision above: "NSApplicationCrashOnExceptions" of the standard
