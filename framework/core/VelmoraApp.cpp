@@ -44,6 +44,25 @@ constexpr std::int64_t runningFromDiskImageErrorCode = 1003;
 // on any thread (also while the process exits) always find a live object or none.
 std::atomic<std::shared_ptr<VelmoraAppProtocol>*> sharedSlot{nullptr};
 
+// The process's uncaught-exception handler: reports through the error handler of the published
+// object, then lets the handler installed before it (the crash reporter's) see the exception too.
+// A named type, so a later installation replaces ours instead of calling it twice.
+struct ReportUncaughtException {
+    platform::UncaughtExceptionHandler previous;
+
+    static platform::UncaughtExceptionHandler replacing(platform::UncaughtExceptionHandler installed) {
+        if (const auto* ours = installed.target<ReportUncaughtException>()) installed = ours->previous;
+        return ReportUncaughtException{std::move(installed)};
+    }
+
+    void operator()(const platform::Exception& exception) const {
+        // Nothing to report to before the launch has published the object.
+        if (auto shared = VelmoraApp::shared())
+            if (auto handler = shared->errorHandler()) handler->track(exception);
+        if (previous) previous(exception);
+    }
+};
+
 } // namespace
 
 std::shared_ptr<VelmoraAppProtocol> VelmoraApp::shared() {
@@ -97,11 +116,7 @@ std::shared_ptr<VelmoraApp> VelmoraApp::make(const ApplicationConfigurationProto
     std::shared_ptr<VelmoraApp> app(new VelmoraApp(configuration));
     if (app->presentationChangeEventHandler_) app->presentationChangeEventHandler_->setDelegate(app);
     addObservers(app);
-    platform::setUncaughtExceptionHandler([](const platform::Exception& exception) {
-        // Nothing to report to before the launch has published the object.
-        if (auto shared = VelmoraApp::shared())
-            if (auto handler = shared->errorHandler()) handler->track(exception);
-    });
+    platform::setUncaughtExceptionHandler(ReportUncaughtException::replacing(platform::uncaughtExceptionHandler()));
     return app;
 }
 

@@ -120,7 +120,19 @@ void Application::finishTermination() {
         if (!dispatch::isManualBackend()) dispatch::stopMainLoop();
         return;
     }
-    std::exit(0);
+    exitProcess(0);
+}
+
+void Application::exitProcess(int status) {
+    // exit() destroys values that blocks on other queues may still read (a tick of the monitor
+    // in flight). Stop every queue first and let the blocks already running finish; only then
+    // may exit() run destructors. A block that does not finish in time keeps running, so the
+    // process then ends without destroying anything (everything is flushed by now).
+    dispatch::shutdown();
+    const bool workersEnded = dispatch::waitForWorkers(workerGraceSeconds);
+    std::fflush(nullptr);
+    if (!workersEnded) std::_Exit(status);
+    std::exit(status);
 }
 
 bool Application::setActivationPolicy(ApplicationActivationPolicy policy) {

@@ -1,8 +1,10 @@
 #pragma once
 // The application object. run() posts "NSApplicationDidFinishLaunchingNotification" and runs the
 // main queue until the application terminates; terminate() asks the delegate, posts
-// "NSApplicationWillTerminateNotification", flushes settings and output and exits with status 0
-// (or calls the exit hook tests install). SIGTERM and SIGINT become terminate() on the main queue.
+// "NSApplicationWillTerminateNotification", flushes settings and output, stops every dispatch
+// queue (waiting briefly for blocks already running, so none reads a value exit destroys) and
+// exits with status 0 (or calls the exit hook tests install). SIGTERM and SIGINT become
+// terminate() on the main queue; one that arrives while terminating ends the process at once.
 // Input the desktop delivers to this process arrives through sendEvent() on the main queue: local
 // event monitors first (one may swallow the event), then the event's window.
 // Main thread only, unless said otherwise.
@@ -79,6 +81,10 @@ private:
     void windowDidShow(const std::shared_ptr<Window>& window, bool makeKey);
     void windowDidHide(const std::shared_ptr<Window>& window);
     void finishTermination();
+    [[noreturn]] static void exitProcess(int status);
+
+    // How long exit waits for blocks running on other queues.
+    static constexpr double workerGraceSeconds = 2.0;
 
     std::weak_ptr<ApplicationDelegate> delegate_;
     std::function<void(int)> exitHook_;

@@ -1,11 +1,9 @@
 #include "platform/appkit/TerminationSignals.h"
 
-#include <atomic>
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -13,22 +11,23 @@ namespace platform {
 
 namespace {
 
-std::atomic<int> signalPipeWriteEnd{-1};
-
-extern "C" void onTerminationSignal(int signalNumber) {
-    const int savedErrno = errno;
-    const int fd = signalPipeWriteEnd.load(std::memory_order_relaxed);
-    if (fd >= 0) {
-        const unsigned char byte = static_cast<unsigned char>(signalNumber);
-        [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
-    }
-    errno = savedErrno;
+sigset_t terminationSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
 }
 
+using Callback = std::shared_ptr<const std::function<void(int)>>;
+
+// Never destroyed: the signal thread runs until the process ends, also while exit() destroys
+// other values.
 struct SignalState {
     std::mutex mutex;
-    std::shared_ptr<const std::function<void(int)>> callback;
-    bool installed = false;
+    Callback callback;
+    bool delivered = false;  // the callback had its signal; the next one ends the process
+    bool started = false;
 };
 
 SignalState& state() {
@@ -36,42 +35,62 @@ SignalState& state() {
     return *instance;
 }
 
-void readSignals(int readEnd) {
+// Ends the process by the signal, as its default action does: raised on this thread with the
+// default disposition and the signal unblocked.
+[[noreturn]] void endAtOnce(int signalNumber) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signalNumber, &fallback, nullptr);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signalNumber);
+    ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    ::raise(signalNumber);
+    ::_exit(128 + signalNumber);  // only if the default action did not end the process
+}
+
+void take(int signalNumber) {
+    Callback callback;
+    bool again = false;
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        callback = s.callback;
+        again = s.delivered;
+        s.delivered = true;
+    }
+    // Quitting is under way (or stuck): the signal must still end the process.
+    if (again) endAtOnce(signalNumber);
+    if (callback && *callback) (*callback)(signalNumber);
+}
+
+void takeSignals() {
+    const sigset_t set = terminationSet();
     for (;;) {
-        unsigned char byte = 0;
-        const auto got = ::read(readEnd, &byte, 1);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return;
-        std::shared_ptr<const std::function<void(int)>> callback;
-        {
-            std::lock_guard lock(state().mutex);
-            callback = state().callback;
-        }
-        if (callback && *callback) (*callback)(byte);
+        siginfo_t info{};
+        const int signalNumber = ::sigwaitinfo(&set, &info);
+        if (signalNumber > 0) take(signalNumber);
     }
 }
 
 } // namespace
 
+void blockTerminationSignals() {
+    const sigset_t set = terminationSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 void installTerminationSignals(std::function<void(int signalNumber)> onSignal) {
+    // Before the signal thread exists, so it starts with the signals blocked, as sigwaitinfo needs.
+    blockTerminationSignals();
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.callback = std::make_shared<const std::function<void(int)>>(std::move(onSignal));
-    if (s.installed) return;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    // A full pipe must never block the handler; the reader blocks.
-    ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-    s.installed = true;
-    signalPipeWriteEnd.store(fds[1]);
-    std::thread([readEnd = fds[0]] { readSignals(readEnd); }).detach();
-
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    s.delivered = false;
+    if (s.started) return;
+    s.started = true;
+    std::thread(takeSignals).detach();
 }
 
 } // namespace platform

@@ -46,4 +46,8 @@ void shutdown() {
     }
 }
 
+bool waitForWorkers(double timeoutSeconds) {
+    return isManualBackend() || waitForThreadedWorkers(timeoutSeconds);
+}
+
 } // namespace platform::dispatch

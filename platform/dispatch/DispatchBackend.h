@@ -30,5 +30,10 @@ void stopMainLoop();
 // that a sync caller already started is still waited for. Afterwards new work is dropped and
 // sync returns at once unless it runs inline. Manual backend: drops all pending work.
 void shutdown();
+// After shutdown(), before the process exits: waits until every worker thread has finished the
+// block it was running, dropped what was pending and ended, so nothing of ours runs on another
+// thread while exit destroys process-wide values. A worker calling it does not wait for itself.
+// False when a worker was still running at the timeout. Manual backend: true at once.
+bool waitForWorkers(double timeoutSeconds);
 
 } // namespace platform::dispatch

@@ -1,5 +1,6 @@
 #include "platform/dispatch/ManualQueue.h"
 
+#include "platform/dispatch/BlockInvocation.h"
 #include "platform/dispatch/DispatchContext.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ bool ManualScheduler::runNext(double limit) {
         items_.erase(first);
     }
     CurrentQueueScope scope(item.queue.get());
-    item.work();
+    runBlock(item.work);
     return true;
 }
 

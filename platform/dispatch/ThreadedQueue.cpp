@@ -1,10 +1,14 @@
 #include "platform/dispatch/ThreadedQueue.h"
 
+#include "platform/dispatch/BlockInvocation.h"
 #include "platform/dispatch/DispatchContext.h"
 #include "platform/dispatch/SyncWaiter.h"
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstddef>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -20,11 +24,14 @@ std::chrono::steady_clock::time_point toTimePoint(double seconds) {
         std::chrono::ceil<std::chrono::steady_clock::duration>(std::chrono::duration<double>(bounded)));
 }
 
-// Every core, so shutdown can wake the threads sleeping on them. Never destroyed: workers may
-// still run while the process exits.
+// Every core, so shutdown can wake the threads sleeping on them, and the number of worker threads
+// that have not ended yet, so the process can wait for them before it exits. Never destroyed:
+// workers may still run while the process exits.
 struct Registry {
     std::mutex mutex;
     std::vector<std::weak_ptr<QueueCore>> cores;
+    std::size_t liveWorkers = 0;
+    std::condition_variable workerEnded;
 };
 Registry& registry() {
     static auto* instance = new Registry;
@@ -45,6 +52,21 @@ const std::shared_ptr<QueueCore>& mainCore() {
         return made;
     }();
     return *core;
+}
+
+thread_local bool onWorkerThread = false;
+
+void workerStarting() {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    ++r.liveWorkers;
+}
+
+void workerEnded() {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    --r.liveWorkers;
+    r.workerEnded.notify_all();
 }
 
 } // namespace
@@ -102,7 +124,7 @@ void QueueCore::run(Mode mode) {
             items_.erase(first);
             lock.unlock();
             CurrentQueueScope scope(this);
-            work();
+            runBlock(work);
         }  // the work (and what it captured) is destroyed before the lock is taken again
         lock.lock();
     }
@@ -128,7 +150,23 @@ std::shared_ptr<DispatchQueue> ThreadedQueue::makeMain() {
 std::shared_ptr<DispatchQueue> ThreadedQueue::makeSerial(std::string label) {
     auto core = std::make_shared<QueueCore>();
     registerCore(core);
-    std::thread([core] { core->runWorker(); }).detach();
+    // Counted before the thread exists, so a shutdown right after this still waits for it.
+    workerStarting();
+    // Termination signals belong to the application's signal thread: a worker starts with them
+    // blocked, also when its queue is made before the application blocked them.
+    sigset_t termination;
+    sigset_t previous;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGTERM);
+    sigaddset(&termination, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &termination, &previous);
+    std::thread([core]() mutable {
+        onWorkerThread = true;
+        core->runWorker();
+        core.reset();  // the last thing that may run our code on this thread
+        workerEnded();
+    }).detach();
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return std::shared_ptr<DispatchQueue>(new ThreadedQueue(std::move(label), std::move(core), false));
 }
 
@@ -170,6 +208,15 @@ void shutDownThreaded() {
     }
     for (const auto& core : cores) core->wake();
     SyncWaiter::wakeAllForShutdown();
+}
+
+bool waitForThreadedWorkers(double timeoutSeconds) {
+    auto& r = registry();
+    std::unique_lock lock(r.mutex);
+    // A worker that waits never counts itself.
+    const std::size_t own = onWorkerThread ? 1 : 0;
+    return r.workerEnded.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                  [&] { return r.liveWorkers <= own; });
 }
 
 } // namespace platform::dispatch

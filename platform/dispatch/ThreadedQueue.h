@@ -71,5 +71,7 @@ private:
 void runThreadedMainLoop();
 void stopThreadedMainLoop();
 void shutDownThreaded();
+// After shutDownThreaded(): waits until every worker thread has ended; false at the timeout.
+bool waitForThreadedWorkers(double timeoutSeconds);
 
 } // namespace platform::dispatch

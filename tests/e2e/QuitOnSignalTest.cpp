@@ -1,0 +1,148 @@
+// Termination signals while a Keynote show plays: the application quits cleanly (status 0, no
+// crash record) whenever the signal comes, also in the middle of a tick, and a second signal
+// while it quits still ends it.
+#include "tests/e2e/AppBundleCopy.h"
+#include "tests/e2e/AppProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace velmora::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto startTimeout = 60s;  // sanitizer builds start slowly
+constexpr auto exitTimeout = 30s;
+const std::string helperEnabled = "banner: posted \"Helper Enabled\"";
+const std::string showPlaying = "keynote: slide 2 of 3";
+
+// Keynote shows slide 1 of a three-slide deck on the second screen as soon as the desktop starts,
+// and the show goes on until the application quits.
+constexpr const char* playingShow = R"({
+  "screens": [
+    { "id": 1, "frame": [0, 0, 1920, 1080] },
+    { "id": 2, "frame": [1920, 0, 1920, 1080] }
+  ],
+  "applications": [
+    {
+      "type": "keynote", "name": "Keynote", "version": "13.1",
+      "slideShowScreen": 2, "presenterViewScreen": 1,
+      "presentations": [
+        {
+          "name": "Signals.key", "path": "/Users/presenter/Documents/Signals.key",
+          "slides": [
+            { "notes": "First slide. <vlm>abc123</vlm>" },
+            { "notes": "Second slide." },
+            { "notes": "Third slide." }
+          ]
+        }
+      ]
+    }
+  ],
+  "timeline": [
+    { "at": 0.0, "action": "startSlideShow", "application": "keynote", "slide": 1 },
+    { "at": 0.2, "action": "key", "key": "right" }
+  ]
+})";
+
+class QuitOnSignal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(bundle.folder() / "config");
+        std::ofstream(bundle.folder() / "scenario.json") << playingShow;
+    }
+
+    // Ticks as often as the monitor allows, so a signal meets a tick in flight more often than not.
+    void tickFast() {
+        std::ofstream(bundle.folder() / "config" / (bundle.bundleIdentifier() + ".json")) << R"({"timerInterval": 0.001})";
+    }
+
+    std::unique_ptr<AppProcess> startWithShow(const std::string& name) {
+        auto app = std::make_unique<AppProcess>(
+            bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
+            std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (bundle.folder() / "config").string()},
+                                               {"XDG_STATE_HOME", (bundle.folder() / "state").string()},
+                                               {"VELMORA_DESKTOP", (bundle.folder() / "scenario.json").string()},
+                                               {"VELMORA_LOG_LEVEL", "debug"}},
+            bundle.folder() / (name + ".stderr"));
+        return app;
+    }
+
+    std::string stderrOf(const std::string& name) const { return read(bundle.folder() / (name + ".stderr")); }
+
+    // Every crash record the reporter wrote, one per line.
+    std::string crashRecords() const {
+        std::string records;
+        const auto reports = bundle.folder() / "state" / bundle.bundleIdentifier() / "reports";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(reports, error)) {
+            if (!entry.is_regular_file()) continue;
+            std::istringstream lines(read(entry.path()));
+            for (std::string line; std::getline(lines, line);)
+                if (line.find("\"type\":\"crash\"") != std::string::npos) records += line + "\n";
+        }
+        return records;
+    }
+
+    static std::string read(const std::filesystem::path& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    AppBundleCopy bundle{".signals" + std::to_string(::getpid())};
+};
+
+class QuitOnSignalWhileShowing : public QuitOnSignal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuitOnSignalWhileShowing, ExitsCleanly) {
+    auto app = startWithShow("main");
+    ASSERT_TRUE(app->waitForLine(helperEnabled, startTimeout)) << ::testing::PrintToString(app->lines());
+        ASSERT_TRUE(app->waitForLine(showPlaying, startTimeout)) << ::testing::PrintToString(app->lines());
+    app->signal(GetParam());
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf("main");
+    EXPECT_TRUE(app->waitForLine("app: terminated", 1s));
+    EXPECT_EQ(crashRecords(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitOnSignalWhileShowing, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& testCase) { return std::string(testCase.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+
+TEST_F(QuitOnSignal, ASigtermDuringATickAlwaysExitsCleanly) {
+    tickFast();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string name = "round" + std::to_string(round);
+        auto app = startWithShow(name);
+        ASSERT_TRUE(app->waitForLine(helperEnabled, startTimeout)) << ::testing::PrintToString(app->lines());
+        ASSERT_TRUE(app->waitForLine(showPlaying, startTimeout)) << ::testing::PrintToString(app->lines());
+        app->signal(SIGTERM);
+        ASSERT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf(name);
+    }
+    EXPECT_EQ(crashRecords(), "");
+}
+
+TEST_F(QuitOnSignal, ASecondSignalWhileQuittingEndsTheProcessAtOnce) {
+    auto app = startWithShow("main");
+    ASSERT_TRUE(app->waitForLine(helperEnabled, startTimeout)) << ::testing::PrintToString(app->lines());
+        ASSERT_TRUE(app->waitForLine(showPlaying, startTimeout)) << ::testing::PrintToString(app->lines());
+    // Stopped, the process takes both signals only once it goes on: the lower one (SIGINT) starts
+    // quitting, and SIGTERM follows while it quits.
+    app->signal(SIGSTOP);
+    app->signal(SIGINT);
+    app->signal(SIGTERM);
+    app->signal(SIGCONT);
+    EXPECT_EQ(app->waitForExit(exitTimeout), std::nullopt);  // not a clean exit...
+    EXPECT_EQ(::kill(app->pid(), 0), -1);                     // ...but the process is gone
+}
+
+} // namespace
+} // namespace velmora::e2e
