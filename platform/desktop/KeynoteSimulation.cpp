@@ -117,7 +117,14 @@ ScriptingValue KeynoteSimulation::get(const ScriptingReference& reference) const
     if (!existsLocked(reference)) return Value();
     if (reference.className != "richText") return reference;
     const auto* found = slide(reference.id);
-    return found ? Value(found->notes) : Value();
+    return found ? Value(*found->notes) : Value();
+}
+
+std::shared_ptr<const std::string> KeynoteSimulation::getText(const ScriptingReference& reference) const {
+    std::lock_guard lock(mutex_);
+    if (reference.className != "richText" || !existsLocked(reference)) return nullptr;
+    const auto* found = slide(reference.id);
+    return found ? found->notes : nullptr;
 }
 
 Value KeynoteSimulation::send(const ScriptingReference& reference, const std::string& command, const Array&) {

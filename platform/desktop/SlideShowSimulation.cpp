@@ -107,14 +107,15 @@ std::size_t SlideShowSimulation::open(SimulatedPresentation presentation) {
             Slide slide;
             slide.id = newId();
             slide.notesPageId = newId();
-            slide.notes = std::move(given.notes);
+            slide.notes = makeText(std::move(given.notes));
             slide.picture = std::move(given.picture);
             if (given.notesShapes.empty()) {
                 // The notes page layout: the slide image, then the notes body.
-                slide.notesShapes.push_back({newId(), std::nullopt});
+                slide.notesShapes.push_back({newId(), nullptr});
                 slide.notesShapes.push_back({newId(), slide.notes});
             } else {
-                for (auto& text : given.notesShapes) slide.notesShapes.push_back({newId(), std::move(text)});
+                for (auto& text : given.notesShapes)
+                    slide.notesShapes.push_back({newId(), text ? makeText(std::move(*text)) : nullptr});
             }
             document.slides.push_back(std::move(slide));
         }
@@ -280,15 +281,15 @@ bool SlideShowSimulation::setNotes(std::size_t documentIndex, int number, std::s
         auto& chosen = documents_[documentIndex];
         if (number < 1 || static_cast<std::size_t>(number) > chosen.slides.size()) return false;
         auto& slide = chosen.slides[static_cast<std::size_t>(number - 1)];
-        slide.notes = notes;
+        slide.notes = makeText(std::move(notes));
         // Back to the usual notes page layout; shapes that stay keep their identity.
         if (slide.notesShapes.size() != 2) {
             slide.notesShapes.clear();
-            slide.notesShapes.push_back({newId(), std::nullopt});
-            slide.notesShapes.push_back({newId(), std::nullopt});
+            slide.notesShapes.push_back({newId(), nullptr});
+            slide.notesShapes.push_back({newId(), nullptr});
         }
         slide.notesShapes[0].text.reset();
-        slide.notesShapes[1].text = std::move(notes);
+        slide.notesShapes[1].text = slide.notes;
     }
     trace("notes of slide " + std::to_string(number) + " changed");
     return true;

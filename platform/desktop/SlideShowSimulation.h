@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -69,14 +70,19 @@ public:
     void handleInput(const InputEvent& event) override;
 
 protected:
+    // Texts are immutable and shared: scripting reads hand them out without a copy, and a change
+    // replaces the text, so a reader keeps what it got.
+    using Text = std::shared_ptr<const std::string>;
+    static Text makeText(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
+
     struct Shape {
         std::uint64_t id = 0;
-        std::optional<std::string> text;
+        Text text;  // null: a shape without text
     };
     struct Slide {
         std::uint64_t id = 0;
         std::uint64_t notesPageId = 0;
-        std::string notes;
+        Text notes = makeText({});
         std::vector<Shape> notesShapes;
         std::optional<DesktopPicture> picture;
     };
