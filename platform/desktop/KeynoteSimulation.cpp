@@ -79,7 +79,7 @@ ScriptingValue KeynoteSimulation::property(const ScriptingReference& reference, 
     } else if (c == "document") {
         if (const auto* found = document(reference.id)) {
             if (name == "name") return Value(found->name);
-            if (name == "file") return found->path ? Value(Url::fileUrl(*found->path)) : Value();
+            if (name == "file") return found->file ? Value(*found->file) : Value();
             if (name == "currentSlide" && !found->slides.empty())
                 return ScriptingReference{"slide", found->slides[found->current].id};
         }

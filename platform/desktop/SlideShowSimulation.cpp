@@ -103,6 +103,7 @@ std::size_t SlideShowSimulation::open(SimulatedPresentation presentation) {
         document.windowId = newId();
         document.name = std::move(presentation.name);
         document.path = std::move(presentation.path);
+        if (document.path) document.file = Url::fileUrl(*document.path);
         for (auto& given : presentation.slides) {
             Slide slide;
             slide.id = newId();
@@ -298,6 +299,7 @@ bool SlideShowSimulation::setNotes(std::size_t documentIndex, int number, std::s
 bool SlideShowSimulation::setPath(std::size_t documentIndex, std::optional<std::string> path) {
     std::lock_guard lock(mutex_);
     if (documentIndex >= documents_.size()) return false;
+    documents_[documentIndex].file = path ? std::optional<Url>(Url::fileUrl(*path)) : std::nullopt;
     documents_[documentIndex].path = std::move(path);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/SimulatedApplication.h"
 #include "platform/desktop/SimulatedPresentation.h"
+#include "platform/foundation/Url.h"
 
 #include <cstdint>
 #include <map>
@@ -91,6 +92,7 @@ protected:
         std::uint64_t windowId = 0;  // its scripting window
         std::string name;
         std::optional<std::string> path;
+        std::optional<Url> file;     // the path as a file URL, made when the path is set
         std::vector<Slide> slides;
         std::size_t current = 0;     // index of the current slide
     };
