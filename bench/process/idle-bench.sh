@@ -25,7 +25,7 @@ use_callgrind=1
 use_strace=1
 keep=0
 
-usage() { sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit "${1:-0}"; }
+usage() { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit "${1:-0}"; }
 
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -219,7 +219,6 @@ measure_callgrind() {
     fi
     instructions[$size]=$(calc "%.0f" "$total / $calls")
     cp "$dump" "$dir/window.callgrind" 2>/dev/null
-    printf '  callgrind dump (%s bytes of notes): %s\n' "$size" "$dump" >"$dir/callgrind-note.txt"
 }
 
 human_size() {
