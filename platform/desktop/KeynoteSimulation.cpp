@@ -79,7 +79,7 @@ ScriptingValue KeynoteSimulation::property(const ScriptingReference& reference, 
     } else if (c == "document") {
         if (const auto* found = document(reference.id)) {
             if (name == "name") return Value(found->name);
-            if (name == "file") return found->path ? Value(Url::fileUrl(*found->path)) : Value();
+            if (name == "file") return found->file ? Value(*found->file) : Value();
             if (name == "currentSlide" && !found->slides.empty())
                 return ScriptingReference{"slide", found->slides[found->current].id};
         }
@@ -117,7 +117,14 @@ ScriptingValue KeynoteSimulation::get(const ScriptingReference& reference) const
     if (!existsLocked(reference)) return Value();
     if (reference.className != "richText") return reference;
     const auto* found = slide(reference.id);
-    return found ? Value(found->notes) : Value();
+    return found ? Value(*found->notes) : Value();
+}
+
+std::shared_ptr<const std::string> KeynoteSimulation::getText(const ScriptingReference& reference) const {
+    std::lock_guard lock(mutex_);
+    if (reference.className != "richText" || !existsLocked(reference)) return nullptr;
+    const auto* found = slide(reference.id);
+    return found ? found->notes : nullptr;
 }
 
 Value KeynoteSimulation::send(const ScriptingReference& reference, const std::string& command, const Array&) {

@@ -23,6 +23,7 @@ public:
     std::vector<ScriptingReference> elements(const ScriptingReference& reference, const std::string& name) const override;
     ScriptingValue get(const ScriptingReference& reference) const override;
     Value send(const ScriptingReference& reference, const std::string& command, const Array& arguments) override;
+    std::shared_ptr<const std::string> getText(const ScriptingReference& reference) const override;
 
 protected:
     std::optional<MemberKind> declaredMember(const std::string& className, const std::string& name) const override;

@@ -122,10 +122,10 @@ ScriptingValue PowerPointSimulation::property(const ScriptingReference& referenc
         }
     } else if (c == "textFrame") {
         const auto* found = shape(reference.id);
-        if (name == "hasText") return Value(found->text.has_value() && !found->text->empty());
+        if (name == "hasText") return Value(found->text && !found->text->empty());
         if (name == "textRange") return ScriptingReference{"textRange", reference.id};
     } else if (c == "textRange") {
-        if (name == "content") return Value(shape(reference.id)->text.value_or(""));
+        if (name == "content") return Value(*textOfShape(reference.id));
     }
     return empty;
 }
@@ -157,8 +157,29 @@ ScriptingValue PowerPointSimulation::get(const ScriptingReference& reference) co
     std::lock_guard lock(mutex_);
     if (!existsLocked(reference)) return Value();
     if (reference.className != "textRange") return reference;
-    const auto* found = shape(reference.id);
-    return found ? Value(found->text.value_or("")) : Value();
+    return shape(reference.id) ? Value(*textOfShape(reference.id)) : Value();
+}
+
+std::shared_ptr<const std::string> PowerPointSimulation::getText(const ScriptingReference& reference) const {
+    std::lock_guard lock(mutex_);
+    if (reference.className != "textRange" || !existsLocked(reference) || !shape(reference.id)) return nullptr;
+    return textOfShape(reference.id);
+}
+
+std::shared_ptr<const std::string> PowerPointSimulation::textProperty(const ScriptingReference& reference,
+                                                                      const std::string& name) const {
+    if (reference.className != "textRange" || name != "content") return ScriptingModel::textProperty(reference, name);
+    if (member(reference.className, name) != Kind::text) return nullptr;
+    std::lock_guard lock(mutex_);
+    if (!existsLocked(reference) || !shape(reference.id)) return nullptr;
+    return textOfShape(reference.id);
+}
+
+SlideShowSimulation::Text PowerPointSimulation::textOfShape(std::uint64_t shapeId) const {
+    // A shape without text reads as the empty text.
+    static const auto* const none = new Text(makeText({}));
+    const auto* found = shape(shapeId);
+    return found && found->text ? found->text : *none;
 }
 
 Value PowerPointSimulation::send(const ScriptingReference& reference, const std::string& command, const Array&) {

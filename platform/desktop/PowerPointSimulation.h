@@ -28,6 +28,9 @@ public:
     std::vector<ScriptingReference> elements(const ScriptingReference& reference, const std::string& name) const override;
     ScriptingValue get(const ScriptingReference& reference) const override;
     Value send(const ScriptingReference& reference, const std::string& command, const Array& arguments) override;
+    std::shared_ptr<const std::string> getText(const ScriptingReference& reference) const override;
+    std::shared_ptr<const std::string> textProperty(const ScriptingReference& reference,
+                                                    const std::string& name) const override;
 
 protected:
     std::optional<MemberKind> declaredMember(const std::string& className, const std::string& name) const override;
@@ -35,6 +38,9 @@ protected:
     std::string slideWindowName(const Document& document) const override;
     std::string presenterWindowName(const Document& document) const override;
 
+private:
+    // Under mutex_: a shape's text, the empty text when it has none.
+    Text textOfShape(std::uint64_t shapeId) const;
 };
 
 } // namespace platform

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -61,6 +62,12 @@ public:
     // Sends a command; its result (null when none). Ignored (null) when the object is gone or
     // the command unknown or hidden.
     virtual Value send(const ScriptingReference& reference, const std::string& command, const Array& arguments) = 0;
+
+    // get() and property() when the result is a text, null otherwise. A model that keeps its
+    // texts as shared immutable strings hands them out without a copy; the defaults copy.
+    virtual std::shared_ptr<const std::string> getText(const ScriptingReference& reference) const;
+    virtual std::shared_ptr<const std::string> textProperty(const ScriptingReference& reference,
+                                                            const std::string& name) const;
 
     // The empty value of a member kind (what a gone object reads).
     static Value emptyValue(MemberKind kind);

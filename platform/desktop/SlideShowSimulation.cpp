@@ -103,18 +103,20 @@ std::size_t SlideShowSimulation::open(SimulatedPresentation presentation) {
         document.windowId = newId();
         document.name = std::move(presentation.name);
         document.path = std::move(presentation.path);
+        if (document.path) document.file = Url::fileUrl(*document.path);
         for (auto& given : presentation.slides) {
             Slide slide;
             slide.id = newId();
             slide.notesPageId = newId();
-            slide.notes = std::move(given.notes);
+            slide.notes = makeText(std::move(given.notes));
             slide.picture = std::move(given.picture);
             if (given.notesShapes.empty()) {
                 // The notes page layout: the slide image, then the notes body.
-                slide.notesShapes.push_back({newId(), std::nullopt});
+                slide.notesShapes.push_back({newId(), nullptr});
                 slide.notesShapes.push_back({newId(), slide.notes});
             } else {
-                for (auto& text : given.notesShapes) slide.notesShapes.push_back({newId(), std::move(text)});
+                for (auto& text : given.notesShapes)
+                    slide.notesShapes.push_back({newId(), text ? makeText(std::move(*text)) : nullptr});
             }
             document.slides.push_back(std::move(slide));
         }
@@ -280,15 +282,15 @@ bool SlideShowSimulation::setNotes(std::size_t documentIndex, int number, std::s
         auto& chosen = documents_[documentIndex];
         if (number < 1 || static_cast<std::size_t>(number) > chosen.slides.size()) return false;
         auto& slide = chosen.slides[static_cast<std::size_t>(number - 1)];
-        slide.notes = notes;
+        slide.notes = makeText(std::move(notes));
         // Back to the usual notes page layout; shapes that stay keep their identity.
         if (slide.notesShapes.size() != 2) {
             slide.notesShapes.clear();
-            slide.notesShapes.push_back({newId(), std::nullopt});
-            slide.notesShapes.push_back({newId(), std::nullopt});
+            slide.notesShapes.push_back({newId(), nullptr});
+            slide.notesShapes.push_back({newId(), nullptr});
         }
         slide.notesShapes[0].text.reset();
-        slide.notesShapes[1].text = std::move(notes);
+        slide.notesShapes[1].text = slide.notes;
     }
     trace("notes of slide " + std::to_string(number) + " changed");
     return true;
@@ -297,6 +299,7 @@ bool SlideShowSimulation::setNotes(std::size_t documentIndex, int number, std::s
 bool SlideShowSimulation::setPath(std::size_t documentIndex, std::optional<std::string> path) {
     std::lock_guard lock(mutex_);
     if (documentIndex >= documents_.size()) return false;
+    documents_[documentIndex].file = path ? std::optional<Url>(Url::fileUrl(*path)) : std::nullopt;
     documents_[documentIndex].path = std::move(path);
     return true;
 }

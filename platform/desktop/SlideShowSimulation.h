@@ -11,9 +11,11 @@
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/SimulatedApplication.h"
 #include "platform/desktop/SimulatedPresentation.h"
+#include "platform/foundation/Url.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -69,14 +71,19 @@ public:
     void handleInput(const InputEvent& event) override;
 
 protected:
+    // Texts are immutable and shared: scripting reads hand them out without a copy, and a change
+    // replaces the text, so a reader keeps what it got.
+    using Text = std::shared_ptr<const std::string>;
+    static Text makeText(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
+
     struct Shape {
         std::uint64_t id = 0;
-        std::optional<std::string> text;
+        Text text;  // null: a shape without text
     };
     struct Slide {
         std::uint64_t id = 0;
         std::uint64_t notesPageId = 0;
-        std::string notes;
+        Text notes = makeText({});
         std::vector<Shape> notesShapes;
         std::optional<DesktopPicture> picture;
     };
@@ -85,6 +92,7 @@ protected:
         std::uint64_t windowId = 0;  // its scripting window
         std::string name;
         std::optional<std::string> path;
+        std::optional<Url> file;     // the path as a file URL, made when the path is set
         std::vector<Slide> slides;
         std::size_t current = 0;     // index of the current slide
     };

@@ -29,6 +29,13 @@ public:
     // Sends a command ("showNext", "stop", "activate"...); its result, null when none.
     virtual Value send(const std::string& command, const Array& arguments = {}) = 0;
 
+    // get() when the object's value is a text, null otherwise. Texts are immutable, so a bridge
+    // may hand out the application's own text instead of a copy: presenter notes are read on
+    // every tick and may be megabytes long. The default copies what get() gives.
+    virtual std::shared_ptr<const std::string> getText() const;
+    // property(name) when it is a text, null otherwise; shared the same way.
+    virtual std::shared_ptr<const std::string> textProperty(const std::string& name) const;
+
     // Convenience: an object-valued property, null when absent or not an object.
     std::shared_ptr<ScriptingObject> objectProperty(const std::string& name) const {
         return property(name).objectAs<ScriptingObject>();

@@ -5,10 +5,10 @@ namespace platform {
 SimulatedScriptingObject::SimulatedScriptingObject(std::shared_ptr<ScriptingModel> model, ScriptingReference reference)
     : model_(std::move(model)), reference_(std::move(reference)) {}
 
-Value SimulatedScriptingObject::wrap(const std::shared_ptr<ScriptingModel>& model, const ScriptingValue& value) {
-    if (const auto* reference = std::get_if<ScriptingReference>(&value))
-        return Value(std::make_shared<SimulatedScriptingObject>(model, *reference));
-    return std::get<Value>(value);
+Value SimulatedScriptingObject::wrap(const std::shared_ptr<ScriptingModel>& model, ScriptingValue value) {
+    if (auto* reference = std::get_if<ScriptingReference>(&value))
+        return Value(std::make_shared<SimulatedScriptingObject>(model, std::move(*reference)));
+    return std::get<Value>(std::move(value));
 }
 
 bool SimulatedScriptingObject::respondsTo(const std::string& member) const {
@@ -32,6 +32,12 @@ Value SimulatedScriptingObject::send(const std::string& command, const Array& ar
     return model_->send(reference_, command, arguments);
 }
 
+std::shared_ptr<const std::string> SimulatedScriptingObject::getText() const { return model_->getText(reference_); }
+
+std::shared_ptr<const std::string> SimulatedScriptingObject::textProperty(const std::string& name) const {
+    return model_->textProperty(reference_, name);
+}
+
 SimulatedScriptingApplication::SimulatedScriptingApplication(std::shared_ptr<SimulatedApplication> application)
     : application_(std::move(application)),
       model_(application_->scriptingModel()),
@@ -49,6 +55,12 @@ Value SimulatedScriptingApplication::get() const { return root_.get(); }
 
 Value SimulatedScriptingApplication::send(const std::string& command, const Array& arguments) {
     return model_->send(ScriptingReference{"application", 0}, command, arguments);
+}
+
+std::shared_ptr<const std::string> SimulatedScriptingApplication::getText() const { return root_.getText(); }
+
+std::shared_ptr<const std::string> SimulatedScriptingApplication::textProperty(const std::string& name) const {
+    return root_.textProperty(name);
 }
 
 void SimulatedScriptingApplication::activate() {

@@ -21,9 +21,11 @@ public:
     std::vector<std::shared_ptr<ScriptingObject>> elements(const std::string& name) const override;
     Value get() const override;
     Value send(const std::string& command, const Array& arguments = {}) override;
+    std::shared_ptr<const std::string> getText() const override;
+    std::shared_ptr<const std::string> textProperty(const std::string& name) const override;
 
     // A model value as the bridge hands it out: references become scripting objects.
-    static Value wrap(const std::shared_ptr<ScriptingModel>& model, const ScriptingValue& value);
+    static Value wrap(const std::shared_ptr<ScriptingModel>& model, ScriptingValue value);
 
 private:
     const std::shared_ptr<ScriptingModel> model_;
@@ -39,6 +41,8 @@ public:
     std::vector<std::shared_ptr<ScriptingObject>> elements(const std::string& name) const override;
     Value get() const override;
     Value send(const std::string& command, const Array& arguments = {}) override;
+    std::shared_ptr<const std::string> getText() const override;
+    std::shared_ptr<const std::string> textProperty(const std::string& name) const override;
 
     void activate() override;
     bool isRunning() const override;

@@ -63,11 +63,10 @@ std::shared_ptr<const SlideDetailsProtocol> KeynoteSource::slide(const ActiveApp
     if (!current->respondsTo(KeynoteSlide::slideNumber)) return nullptr;
     const auto number = readInteger(*current, KeynoteSlide::slideNumber);
 
-    std::string notes;
+    // The notes are shared with Keynote, not copied: they are read on every tick and can be long.
+    std::shared_ptr<const std::string> notes;
     if (current->respondsTo(KeynoteSlide::presenterNotes)) {
-        if (auto richText = current->objectProperty(KeynoteSlide::presenterNotes)) {
-            notes = richText->get().stringValue().value_or("");
-        }
+        if (auto richText = current->objectProperty(KeynoteSlide::presenterNotes)) notes = richText->getText();
     }
 
     auto source = std::make_shared<SlideSource>(SlideSourceId::pid(fromActiveApplication.processIdentifier()),

@@ -15,7 +15,7 @@ class SlideDetailsProtocol : public platform::Object {
 public:
     virtual std::shared_ptr<const PresentationDetailsProtocol> presentationDetails() const = 0;
     virtual std::int64_t number() const = 0;
-    virtual std::string notes() const = 0;  // empty when the slide has none
+    virtual const std::string& notes() const = 0;  // empty when the slide has none
     virtual std::shared_ptr<const SlideSourceProtocol> source() const = 0;
 };
 
@@ -23,6 +23,11 @@ class SlideDetails final : public SlideDetailsProtocol {
 public:
     SlideDetails(std::shared_ptr<const PresentationDetailsProtocol> presentationDetails, std::int64_t number,
                  std::string notes, std::shared_ptr<const SlideSourceProtocol> source)
+        : SlideDetails(std::move(presentationDetails), number, std::make_shared<const std::string>(std::move(notes)),
+                       std::move(source)) {}
+    // Notes shared with whoever produced them (they are immutable); null reads as no notes.
+    SlideDetails(std::shared_ptr<const PresentationDetailsProtocol> presentationDetails, std::int64_t number,
+                 std::shared_ptr<const std::string> notes, std::shared_ptr<const SlideSourceProtocol> source)
         : presentationDetails_(std::move(presentationDetails)), number_(number), notes_(std::move(notes)),
           source_(std::move(source)) {}
 
@@ -30,13 +35,16 @@ public:
         return presentationDetails_;
     }
     std::int64_t number() const override { return number_; }
-    std::string notes() const override { return notes_; }
+    const std::string& notes() const override {
+        static const std::string none;
+        return notes_ ? *notes_ : none;
+    }
     std::shared_ptr<const SlideSourceProtocol> source() const override { return source_; }
 
 private:
     const std::shared_ptr<const PresentationDetailsProtocol> presentationDetails_;
     const std::int64_t number_;
-    const std::string notes_;
+    const std::shared_ptr<const std::string> notes_;
     const std::shared_ptr<const SlideSourceProtocol> source_;
 };
 

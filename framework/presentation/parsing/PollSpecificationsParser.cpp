@@ -10,7 +10,7 @@ PollSpecificationsParser::PollSpecificationsParser(PollSpecificationsExtensionPa
 
 std::shared_ptr<const PollSpecificationsProtocol> PollSpecificationsParser::parse(
     const SlideDetailsProtocol& fromSlide) const {
-    const std::string notes = fromSlide.notes();
+    const std::string& notes = fromSlide.notes();
     auto code = substring(notes, Tags::open, Tags::close);
     if (!code) return nullptr;
 

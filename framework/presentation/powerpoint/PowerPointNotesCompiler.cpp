@@ -11,7 +11,11 @@ std::string PowerPointNotesCompiler::compileNotes(const ScriptingElements& fromS
     std::string notes;
     for (const auto& shape : fromShapes) {
         if (!shape) continue;
-        if (auto text = shapeParser_->text(*shape)) notes += *text;
+        if (auto text = shapeParser_->text(*shape)) {
+            // The usual notes page has one text shape: take its text rather than copy it.
+            if (notes.empty()) notes = std::move(*text);
+            else notes += *text;
+        }
     }
     return notes;
 }

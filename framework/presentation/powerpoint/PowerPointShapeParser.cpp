@@ -11,10 +11,11 @@ std::optional<std::string> PowerPointShapeParser::text(const platform::Scripting
     if (!frame || !frame->respondsTo(PowerPointTextFrame::textRange)) return std::nullopt;
     auto range = frame->objectProperty(PowerPointTextFrame::textRange);
     if (!range || !range->respondsTo(PowerPointTextRange::content)) return std::nullopt;
-    std::string content = readText(*range, PowerPointTextRange::content);
+    // Shared with PowerPoint until it is known to be wanted: one copy at most.
+    auto content = range->textProperty(PowerPointTextRange::content);
     if (!frame->respondsTo(PowerPointTextFrame::hasText)) return std::nullopt;
     if (!readBoolean(*frame, PowerPointTextFrame::hasText)) return std::nullopt;
-    return content;
+    return content ? *content : std::string();
 }
 
 } // namespace velmora

@@ -9,7 +9,8 @@ ScriptingApplicationOpener defaultScriptingApplicationOpener() {
 }
 
 std::string readText(const platform::ScriptingObject& object, const std::string& member) {
-    return object.property(member).stringValue().value_or("");
+    auto text = object.textProperty(member);
+    return text ? *text : std::string();
 }
 
 bool readBoolean(const platform::ScriptingObject& object, const std::string& member) {

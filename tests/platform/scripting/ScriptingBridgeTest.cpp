@@ -108,10 +108,14 @@ TEST_F(ScriptingBridgeTest, ADeletedSlideStillRespondsButReadsEmpty) {
     EXPECT_TRUE(slide->property("presenterNotes").isNull());
     EXPECT_TRUE(slide->get().isNull());
     EXPECT_TRUE(notes->get().isNull());
+    EXPECT_EQ(notes->getText(), nullptr);
     // The document's current slide is now another, living one.
     auto current = playingDocument(*app)->objectProperty("currentSlide");
     EXPECT_EQ(current->property("slideNumber").intValue(), 2);
     EXPECT_EQ(current->objectProperty("presenterNotes")->get().stringValue(), "");
+    ASSERT_NE(current->objectProperty("presenterNotes")->getText(), nullptr);
+    EXPECT_EQ(*current->objectProperty("presenterNotes")->getText(), "");
+    EXPECT_EQ(current->getText(), nullptr) << "a slide is no text";
 }
 
 TEST_F(ScriptingBridgeTest, AQuitApplicationReadsEmptyAndIgnoresCommands) {
@@ -211,6 +215,17 @@ TEST_F(PowerPointBridgeTest, SlideAndNotesPageShapesFollowTheSlideShowView) {
     ASSERT_EQ(shapes.size(), 2u);  // slide image, then the notes body
     EXPECT_EQ(shapes[0]->objectProperty("textFrame")->property("hasText"), Value(false));
     EXPECT_EQ(notesOf(slide), "Intro");
+    // The shared texts read as property() and get() do: a shape without text gives the empty text.
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        auto range = shapes[i]->objectProperty("textFrame")->objectProperty("textRange");
+        ASSERT_NE(range->textProperty("content"), nullptr);
+        EXPECT_EQ(*range->textProperty("content"), range->property("content").stringValue());
+        ASSERT_NE(range->getText(), nullptr);
+        EXPECT_EQ(*range->getText(), range->get().stringValue());
+    }
+    powerPoint->hideMember("content");
+    EXPECT_EQ(shapes[1]->objectProperty("textFrame")->objectProperty("textRange")->textProperty("content"), nullptr);
+    powerPoint->unhideMember("content");
 
     view->send("goToNextSlide");
     EXPECT_EQ(notesOf(view->objectProperty("slide")), "first second");

@@ -6,6 +6,7 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/KeynoteSimulation.h"
 #include "platform/desktop/PowerPointSimulation.h"
+#include "platform/desktop/SlideShowSimulation.h"
 #include "platform/dispatch/DispatchBackend.h"
 #include "platform/foundation/InMemoryUserDefaultsStore.h"
 #include "platform/foundation/UserDefaults.h"
@@ -98,6 +99,48 @@ TEST_F(DesktopPresentationTest, NothingForAnApplicationThatQuit) {
     desktop->terminate(pid);
     source.activatePresentation(slide, PresentationAction::next);
     EXPECT_TRUE(source.screens(SlideSourceId::pid(pid))->classifiedWindows().empty());
+}
+
+// Notes are read on every tick and may be megabytes long: every read shares the application's
+// text, and a later change leaves what was read before untouched.
+TEST_F(DesktopPresentationTest, NotesAreSharedWithTheApplicationAndKeptAcrossChanges) {
+    auto keynote = std::make_shared<platform::KeynoteSimulation>();
+    desktop->addApplication(keynote);
+    const std::string longNotes(256 * 1024, 'n');
+    keynote->open({"Deck.key", std::nullopt, {{longNotes, std::nullopt, {}}}});
+    ASSERT_TRUE(keynote->startSlideShow(0, 1));
+    auto powerPoint = std::make_shared<platform::PowerPointSimulation>();
+    desktop->addApplication(powerPoint);
+    powerPoint->open({"Deck.pptx", "/Users/me/Deck.pptx", {{longNotes, std::nullopt, {}}}});
+    ASSERT_TRUE(powerPoint->startSlideShow(0, 1));
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<platform::SlideShowSimulation> application;
+        std::shared_ptr<const ApplicationSourceProtocol> source;
+        bool sharesAcrossReads;  // PowerPoint's notes are compiled into a text of their own
+    };
+    const Case cases[] = {
+        {"Keynote", keynote, std::make_shared<KeynoteSource>(nullptr, nullptr, host), true},
+        {"PowerPoint", powerPoint, std::make_shared<PowerPointSource>(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop->activate(c.application->processIdentifier());
+        ApplicationPresentationSource source(c.source, nullptr, nullptr, nullptr, host);
+        auto first = source.currentSlide();
+        auto second = source.currentSlide();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(first->notes(), longNotes);
+        EXPECT_EQ(&first->notes() == &second->notes(), c.sharesAcrossReads);
+
+        ASSERT_TRUE(c.application->setNotes(0, 1, "changed"));
+        EXPECT_EQ(first->notes(), longNotes) << "a slide read before the change keeps its notes";
+        auto third = source.currentSlide();
+        ASSERT_NE(third, nullptr);
+        EXPECT_EQ(third->notes(), "changed");
+    }
 }
 
 } // namespace
