@@ -45,7 +45,9 @@ public:
     const std::optional<std::string>& folder() const { return folder_; }
 
     // Enters a running process of this user whose executable lies directly in X.app/Contents/MacOS/
-    // of a bundle with an identifier (this process, or a child just started). None otherwise.
+    // of a bundle with an identifier (this process, or a child just started), with the next launch
+    // order; a process entered before keeps its own. Joins take turns under a lock on the folder,
+    // so an instance that joined earlier is in the folder when a later one looks. None otherwise.
     std::optional<BundleProcess> add(pid_t pid);
     // Removes the entry of that process, if any.
     void remove(const BundleProcess& process);

@@ -195,6 +195,17 @@ TEST_F(RunningApplicationTest, DesktopApplicationsHaveNoLaunchTimeAndAreOrderedB
     EXPECT_NE(a->launchedBefore(*b), b->launchedBefore(*a));
 }
 
+TEST_F(RunningApplicationTest, SimulatedApplicationsAreNeverLookedUpAmongOurProcesses) {
+    // A process of ours that claims Keynote's identifier is not Keynote.
+    TestBundle impostor("Keynote", "com.apple.iWork.Keynote");
+    ASSERT_TRUE(launch(impostor, {true, true, true}));
+    EXPECT_TRUE(RunningApplication::runningApplications("com.apple.iWork.Keynote").empty());
+    const pid_t keynote = desktop->addApplication(std::make_shared<SimulatedApplication>("com.apple.iWork.Keynote", "Keynote"));
+    const auto found = RunningApplication::runningApplications("com.apple.iWork.Keynote");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front()->processIdentifier(), keynote);
+}
+
 TEST_F(RunningApplicationTest, IdentifiersAtOrBelowZeroNameNoApplicationAndAreNeverSignalled) {
     for (pid_t pid : {0, -1, -5, INT_MIN}) {
         EXPECT_EQ(RunningApplication::withProcessIdentifier(pid), nullptr) << pid;
