@@ -1,6 +1,7 @@
 #include "framework/core/AppLogger.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Diagnostics.h"
 #include "platform/services/ConsoleWriter.h"
 #include "platform/services/SystemLogWriter.h"
 
@@ -40,7 +41,13 @@ platform::LogFacilityLevel facilityLogLevel(LogLevel level) {
     return platform::LogFacilityLevel::error;
 }
 
-AppLogger::AppLogger() : logger_(makeFacility()) {}
+AppLogger::AppLogger() : logger_(makeFacility()) {
+    // The settings store sits below the log; what it finds wrong with the settings file (once per
+    // problem) goes to the application's log under the store's name.
+    platform::setDiagnosticHandler([facility = logger_](const std::string& message) {
+        facility->log(platform::LogFacilityLevel::error, [&] { return "UserDefaults:\t" + message; });
+    });
+}
 
 std::string AppLogger::recordText(const platform::Object& sender, const std::string& message) {
     return platform::typeName(sender) + ":\t" + message;
