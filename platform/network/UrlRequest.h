@@ -1,5 +1,5 @@
 #pragma once
-// An HTTP request as the URL session takes it. Plain value; any thread.
+// An HTTP request as the URL session and the web view take it. Plain value; any thread.
 #include "platform/foundation/Url.h"
 
 #include <map>
@@ -9,6 +9,15 @@
 namespace platform {
 
 struct UrlRequest {
+    // How a load may use cached responses. Nothing is cached here, so every policy loads from
+    // the origin; the value is kept for those who read it back.
+    enum class CachePolicy {
+        useProtocolCachePolicy,
+        reloadIgnoringLocalCacheData,
+        returnCacheDataElseLoad,
+        returnCacheDataDontLoad,
+    };
+
     UrlRequest() = default;
     explicit UrlRequest(std::optional<Url> requestUrl) : url(std::move(requestUrl)) {}
 
@@ -16,9 +25,15 @@ struct UrlRequest {
     std::string httpMethod = "GET";
     std::map<std::string, std::string> headers;  // never rendered into logs or error texts
     std::string body;
-    double timeoutInterval = 60;
+    double timeoutInterval = 60;  // seconds without progress before the load fails (-1001)
+    CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy;
 
     void setValue(const std::string& value, const std::string& header) { headers[header] = value; }
+    // Case-insensitive lookup of a header field.
+    std::optional<std::string> valueForHeader(const std::string& header) const;
+    // Whether the request carries credentials: an Authorization header or user information in
+    // its URL. Redirects are never followed for such a request.
+    bool carriesCredentials() const;
 };
 
 } // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+// The URL loading system's blocking core, shared by the URL session, the web view and other
+// clients: a registered URL protocol when one takes the request; else file: URLs from the file
+// system; else http and https through libcurl. Plain http goes only to loopback hosts (localhost,
+// 127.0.0.0/8, ::1); elsewhere it fails with insecureConnectionRefused. Redirects are followed
+// (at most 10) unless the request carries credentials; then the redirect response itself is the
+// result. The request's timeoutInterval bounds the time without progress (timedOut).
+// Any thread except the main thread (it blocks); several loads may run at once.
+#include "platform/network/UrlProtocol.h"
+
+namespace platform {
+
+class UrlLoader {
+public:
+    using CancelCheck = UrlProtocol::CancelCheck;
+
+    // `isCancelled` is polled while the load runs; once it gives true the load ends with
+    // cancelled (-999). A null check means "never cancelled".
+    static UrlLoadResult load(const UrlRequest& request, const CancelCheck& isCancelled = {});
+
+    // Whether a host name stands for this computer.
+    static bool isLoopbackHost(const std::string& host);
+};
+
+} // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+// A frame of a web view: the main frame, or a child frame made for an <iframe src> of its
+// parent's page. load() replaces whatever the frame was loading; the new load is provisional
+// until its page arrives, then committed: dataSource() is the last committed load (none before
+// the first commit), provisionalDataSource() the load not yet committed (none otherwise).
+// Committing a page discards the old child frames and JavaScript context, makes a new context,
+// runs the page's inline scripts in document order and starts the child frames' loads.
+// Main thread only.
+#include "platform/foundation/Object.h"
+#include "platform/network/UrlRequest.h"
+#include "platform/webkit/WebDataSource.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class JavaScriptContext;
+class WebView;
+
+class WebFrame : public Object, public std::enable_shared_from_this<WebFrame> {
+public:
+    ~WebFrame() override;
+
+    // Asynchronous: the frame-load delegate hears of the start on a later main-queue turn.
+    void load(const UrlRequest& request);
+    // Cancels a provisional load (reported as failed provisional load with cancelled, -999) and
+    // the loads of child frames.
+    void stopLoading();
+
+    std::shared_ptr<WebDataSource> dataSource() const { return dataSource_; }
+    std::shared_ptr<WebDataSource> provisionalDataSource() const { return provisionalDataSource_; }
+
+    const std::string& name() const { return name_; }
+    std::shared_ptr<WebView> webView() const { return webView_.lock(); }
+    std::shared_ptr<WebFrame> parentFrame() const { return parent_.lock(); }
+    const std::vector<std::shared_ptr<WebFrame>>& childFrames() const { return children_; }
+
+    // Runs script text in this frame's page (see WebView::stringByEvaluatingJavaScript).
+    // None when the frame is detached from its web view.
+    std::optional<std::string> stringByEvaluatingJavaScript(const std::string& script);
+
+    // Made by the web view (main frame) or by a parent frame; public for make_shared.
+    WebFrame(std::weak_ptr<WebView> webView, std::weak_ptr<WebFrame> parent, std::string name);
+
+private:
+    friend class WebView;
+    struct Load;
+
+    void detach();  // the frame is gone: loads stop, the context is dropped, no more callbacks
+    bool isDetached() const { return detached_; }
+
+    std::weak_ptr<WebView> webView_;
+    std::weak_ptr<WebFrame> parent_;
+    std::string name_;
+    std::shared_ptr<WebDataSource> dataSource_;
+    std::shared_ptr<WebDataSource> provisionalDataSource_;
+    std::vector<std::shared_ptr<WebFrame>> children_;
+    std::unique_ptr<JavaScriptContext> context_;
+    std::shared_ptr<Load> load_;  // the load in progress (provisional or waiting for children)
+    bool detached_ = false;
+};
+
+} // namespace platform
