@@ -1,5 +1,6 @@
 #include "framework/display/windows/DisplayInterfaceClasses.h"
 
+#include "framework/display/web/WebViewController.h"
 #include "framework/display/windows/PresenterViewController.h"
 #include "framework/display/windows/PresenterWindow.h"
 #include "platform/appkit/InterfaceClassRegistry.h"
@@ -19,6 +20,8 @@ void registerDisplayInterfaceClasses() {
                 std::make_shared<PresenterWindow>(platform::Rect{}, platform::Window::borderlessStyle));
         });
         InterfaceClassRegistry::registerDefaultConstructible<PresenterViewController>("PresenterViewController");
+        platform::WebView::registerInterfaceClass();
+        InterfaceClassRegistry::registerDefaultConstructible<WebViewController>("WebViewController");
     });
 }
 
