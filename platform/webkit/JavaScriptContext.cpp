@@ -1,12 +1,186 @@
 #include "platform/webkit/JavaScriptContext.h"
 
+#include "platform/webkit/PageShim.h"
+
+#include <duktape.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace platform {
 
-struct JavaScriptContext::State {};
+namespace {
 
-JavaScriptContext::JavaScriptContext() : state_(std::make_unique<State>()) {}
-JavaScriptContext::~JavaScriptContext() = default;
+using Clock = std::chrono::steady_clock;
 
-std::string JavaScriptContext::evaluate(const std::string&) { return {}; }
+// Each block carries its size in front so the heap cap can be kept exactly.
+constexpr std::size_t blockHeader = alignof(std::max_align_t);
+
+} // namespace
+
+struct JavaScriptContext::State {
+    duk_context* context = nullptr;
+    Clock::time_point deadline{};
+    bool armed = false;
+    std::size_t heapBytes = 0;
+
+    // Runs `body` (which leaves one value on the stack or fails) under one deadline.
+    template <class Body>
+    bool bounded(Body body) {
+        deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(JavaScriptContext::evaluationLimit()));
+        armed = true;
+        const bool ok = body() == 0;
+        armed = false;
+        return ok;
+    }
+};
+
+} // namespace platform
+
+extern "C" int velmora_duktape_timed_out(void* udata) {
+    auto* state = static_cast<platform::JavaScriptContext::State*>(udata);
+    return state && state->armed && platform::Clock::now() >= state->deadline ? 1 : 0;
+}
+
+namespace platform {
+
+namespace {
+
+std::atomic<double> evaluationLimitValue{JavaScriptContext::evaluationLimitSeconds};
+
+void* allocate(void* udata, duk_size_t size) {
+    auto* state = static_cast<JavaScriptContext::State*>(udata);
+    if (size > JavaScriptContext::heapLimitBytes - state->heapBytes) return nullptr;
+    auto* block = static_cast<unsigned char*>(std::malloc(size + blockHeader));
+    if (!block) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    state->heapBytes += size;
+    return block + blockHeader;
+}
+
+void release(void* udata, void* pointer) {
+    if (!pointer) return;
+    auto* state = static_cast<JavaScriptContext::State*>(udata);
+    auto* block = static_cast<unsigned char*>(pointer) - blockHeader;
+    duk_size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    state->heapBytes -= size;
+    std::free(block);
+}
+
+void* reallocate(void* udata, void* pointer, duk_size_t size) {
+    if (!pointer) return allocate(udata, size);
+    if (size == 0) {
+        release(udata, pointer);
+        return nullptr;
+    }
+    auto* state = static_cast<JavaScriptContext::State*>(udata);
+    auto* block = static_cast<unsigned char*>(pointer) - blockHeader;
+    duk_size_t old = 0;
+    std::memcpy(&old, block, sizeof old);
+    if (size > old && size - old > JavaScriptContext::heapLimitBytes - state->heapBytes) return nullptr;
+    auto* grown = static_cast<unsigned char*>(std::realloc(block, size + blockHeader));
+    if (!grown) return nullptr;
+    std::memcpy(grown, &size, sizeof size);
+    state->heapBytes = state->heapBytes - old + size;
+    return grown + blockHeader;
+}
+
+[[noreturn]] void fatal(void*, const char* message) {
+    std::fprintf(stderr, "JavaScript engine failure: %s\n", message ? message : "(no message)");
+    std::abort();
+}
+
+duk_int_t evalSafely(duk_context* ctx, const std::string& script) {
+    return duk_peval_lstring(ctx, script.data(), script.size());
+}
+
+} // namespace
+
+void JavaScriptContext::setEvaluationLimit(double seconds) { evaluationLimitValue.store(seconds); }
+double JavaScriptContext::evaluationLimit() { return evaluationLimitValue.load(); }
+
+JavaScriptContext::JavaScriptContext() : state_(std::make_unique<State>()) {
+    state_->context = duk_create_heap(allocate, reallocate, release, state_.get(), fatal);
+    if (!state_->context) return;
+    state_->bounded([&] { return evalSafely(state_->context, pageShimScript); });
+    duk_pop(state_->context);
+}
+
+JavaScriptContext::~JavaScriptContext() {
+    if (state_->context) duk_destroy_heap(state_->context);
+}
+
+std::string JavaScriptContext::evaluate(const std::string& script) {
+    auto* ctx = state_->context;
+    if (!ctx) return {};
+    std::string result;
+    if (state_->bounded([&] { return evalSafely(ctx, script); })) {
+        switch (duk_get_type(ctx, -1)) {
+        case DUK_TYPE_BOOLEAN: result = duk_get_boolean(ctx, -1) ? "true" : "false"; break;
+        case DUK_TYPE_NUMBER: {
+            // Number to text as JavaScript's ToString does it (cannot run user code).
+            duk_dup(ctx, -1);
+            duk_size_t length = 0;
+            const char* text = duk_to_lstring(ctx, -1, &length);
+            result.assign(text, length);
+            duk_pop(ctx);
+            break;
+        }
+        case DUK_TYPE_STRING: {
+            duk_size_t length = 0;
+            const char* text = duk_get_lstring(ctx, -1, &length);
+            result.assign(text, length);
+            break;
+        }
+        default: break;
+        }
+    }
+    duk_pop(ctx);
+    return result;
+}
+
+bool JavaScriptContext::run(const std::string& script) {
+    auto* ctx = state_->context;
+    if (!ctx) return false;
+    const bool ok = state_->bounded([&] { return evalSafely(ctx, script); });
+    duk_pop(ctx);
+    return ok;
+}
+
+void JavaScriptContext::setDocument(const std::string& url, const std::string& title) {
+    auto* ctx = state_->context;
+    if (!ctx) return;
+    duk_push_global_object(ctx);
+    if (duk_get_prop_string(ctx, -1, "location") && duk_is_object(ctx, -1)) {
+        duk_push_lstring(ctx, url.data(), url.size());
+        duk_put_prop_string(ctx, -2, "href");
+    }
+    duk_pop(ctx);
+    if (duk_get_prop_string(ctx, -1, "document") && duk_is_object(ctx, -1)) {
+        duk_push_lstring(ctx, title.data(), title.size());
+        duk_put_prop_string(ctx, -2, "title");
+    }
+    duk_pop_2(ctx);
+}
+
+int JavaScriptContext::dispatchEvent(const std::string& type, const std::string& key) {
+    auto* ctx = state_->context;
+    if (!ctx) return 0;
+    int ran = 0;
+    duk_push_global_object(ctx);
+    if (duk_get_prop_string(ctx, -1, "__velmoraDispatch") && duk_is_function(ctx, -1)) {
+        duk_push_lstring(ctx, type.data(), type.size());
+        duk_push_lstring(ctx, key.data(), key.size());
+        if (state_->bounded([&] { return duk_pcall(ctx, 2); }) && duk_is_number(ctx, -1))
+            ran = static_cast<int>(duk_get_int(ctx, -1));
+    }
+    duk_pop_2(ctx);
+    return ran;
+}
 
 } // namespace platform

@@ -1,25 +1,44 @@
 #pragma once
-// One page's JavaScript global environment (Duktape, ES5). Every evaluation is bounded in time;
-// a script that runs past the bound is stopped like a thrown exception. Main thread only.
+// One page's JavaScript global environment (Duktape, ES5) with a small page shim: window,
+// document (title, addEventListener, getElementById giving null), location.href, console, and
+// setTimeout/setInterval that accept their callbacks but never run them (pages here have no
+// timers worth running). Every evaluation is bounded in time; a script still running at the
+// bound is stopped like a thrown exception. Each context's heap is capped in size; allocations
+// beyond the cap fail inside the engine (an exception to the script). Main thread only.
+#include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace platform {
 
 class JavaScriptContext {
 public:
+    static constexpr double evaluationLimitSeconds = 1.0;
+    // The bound for every evaluation from now on, process wide (fuzzing shortens it). Any thread.
+    static void setEvaluationLimit(double seconds);
+    static double evaluationLimit();
+    static constexpr std::size_t heapLimitBytes = 64u * 1024u * 1024u;
+
     JavaScriptContext();
     ~JavaScriptContext();
     JavaScriptContext(const JavaScriptContext&) = delete;
     JavaScriptContext& operator=(const JavaScriptContext&) = delete;
 
-    // Runs the script; the result by the legacy rule: booleans, numbers and strings as text,
-    // everything else (and errors, time-outs) "".
+    // Runs the script as eval code; the result by the legacy rule: a boolean, number or string
+    // as its text (numbers as JavaScript's ToString), everything else "" (undefined, null,
+    // objects, functions, exceptions, syntax errors, time-outs).
     std::string evaluate(const std::string& script);
+    // Runs a page script for its effects; false when it threw or timed out.
+    bool run(const std::string& script);
+
+    void setDocument(const std::string& url, const std::string& title);
+    // Calls the listeners of `type` on document and window (and their on<type> property) with an
+    // event object {type, key}; gives how many ran. Exceptions in a listener are ignored.
+    int dispatchEvent(const std::string& type, const std::string& key);
+
+    struct State;  // public so the engine's C callbacks can name it
 
 private:
-    struct State;
     std::unique_ptr<State> state_;
 };
 

@@ -1,36 +1,273 @@
 #include "platform/webkit/WebFrame.h"
 
+#include "platform/desktop/Trace.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/network/UrlErrorCode.h"
 #include "platform/webkit/JavaScriptContext.h"
+#include "platform/webkit/PageScanner.h"
 #include "platform/webkit/WebView.h"
+
+#include <algorithm>
 
 namespace platform {
 
-struct WebFrame::Load {};
+namespace {
+
+// Bounds on what a page can make: frames nested this deep, and children per frame.
+constexpr std::size_t maximumFrameDepth = 8;
+constexpr std::size_t maximumChildFrames = 32;
+
+std::uint64_t nextLoadId() {
+    static std::uint64_t next = 0;  // main thread only
+    return ++next;
+}
+
+std::string urlText(const std::shared_ptr<WebDataSource>& source) {
+    return source && source->request().url ? source->request().url->absoluteString() : std::string();
+}
+
+Error cancelledError(const std::shared_ptr<WebDataSource>& source) {
+    return *UrlLoadResult::failure(UrlErrorCode::cancelled, source ? source->request().url : std::nullopt, "cancelled").error;
+}
+
+} // namespace
+
+struct WebFrame::Load {
+    std::uint64_t id = 0;
+    std::shared_ptr<WebDataSource> dataSource;
+    WebPageLoader::Cancel cancelFetch;
+    bool committed = false;
+    bool stopping = false;
+    std::vector<const WebFrame*> pendingChildren;
+
+    void cancel() {
+        if (cancelFetch) cancelFetch();
+        cancelFetch = nullptr;
+    }
+};
 
 WebFrame::WebFrame(std::weak_ptr<WebView> webView, std::weak_ptr<WebFrame> parent, std::string name)
     : webView_(std::move(webView)), parent_(std::move(parent)), name_(std::move(name)) {}
 
-WebFrame::~WebFrame() = default;
+WebFrame::~WebFrame() {
+    if (load_) load_->cancel();
+}
+
+template <class Notify>
+void WebFrame::notify(Notify notifyDelegate) {
+    auto view = webView_.lock();
+    if (!view || view->closed_ || detached_) return;
+    if (auto delegate = view->frameLoadDelegate()) notifyDelegate(*delegate, *view);
+}
+
+bool WebFrame::isCurrent(std::uint64_t loadId) const { return !detached_ && load_ && load_->id == loadId; }
 
 void WebFrame::load(const UrlRequest& request) {
     if (detached_) return;
-    provisionalDataSource_ = std::make_shared<WebDataSource>(request);
+    auto self = shared_from_this();
+    if (load_) stopLoading();
+    if (detached_) return;  // a delegate closed the view while hearing of the stop
+    auto next = std::make_shared<Load>();
+    next->id = nextLoadId();
+    next->dataSource = std::make_shared<WebDataSource>(request);
+    provisionalDataSource_ = next->dataSource;
+    load_ = next;
+    std::weak_ptr<WebFrame> weak = self;
+    DispatchQueue::main()->async([weak, id = next->id] {
+        if (auto frame = weak.lock()) frame->begin(id);
+    });
 }
 
-void WebFrame::stopLoading() {}
+void WebFrame::begin(std::uint64_t loadId) {
+    if (!isCurrent(loadId)) return;
+    auto self = shared_from_this();
+    notify([&](WebFrameLoadDelegate& delegate, WebView& view) { delegate.didStartProvisionalLoad(view, *this); });
+    auto view = webView_.lock();
+    if (!isCurrent(loadId) || !view) return;
+    const UrlRequest request = load_->dataSource->request();
+    std::weak_ptr<WebFrame> weak = self;
+    auto main = DispatchQueue::main();
+    load_->cancelFetch = view->pageLoader()->start(request, [weak, loadId, main](UrlLoadResult result) {
+        main->async([weak, loadId, result = std::move(result)]() mutable {
+            if (auto frame = weak.lock()) frame->fetched(loadId, std::move(result));
+        });
+    });
+    const double timeout = request.timeoutInterval > 0 ? request.timeoutInterval : 60;
+    main->asyncAfter(DispatchTime::now() + timeout, [weak, loadId] {
+        if (auto frame = weak.lock()) frame->timedOut(loadId);
+    });
+}
+
+void WebFrame::fetched(std::uint64_t loadId, UrlLoadResult result) {
+    if (!isCurrent(loadId) || load_->committed) return;
+    load_->cancelFetch = nullptr;
+    if (!result.response) {
+        failProvisional(result.error ? *result.error
+                                     : *UrlLoadResult::failure(UrlErrorCode::unknown, load_->dataSource->request().url).error);
+        return;
+    }
+    auto self = shared_from_this();
+    const auto childSources = commit(result);
+    if (!isCurrent(loadId)) return;
+    // A transfer that broke off after the response arrived: the page committed, then failed.
+    if (result.error) {
+        fail(*result.error);
+        return;
+    }
+    startChildFrames(childSources);
+}
+
+void WebFrame::timedOut(std::uint64_t loadId) {
+    if (!isCurrent(loadId) || load_->committed) return;
+    load_->cancel();
+    failProvisional(*UrlLoadResult::failure(UrlErrorCode::timedOut, load_->dataSource->request().url, "timed out").error);
+}
+
+std::vector<std::string> WebFrame::commit(UrlLoadResult& result) {
+    auto source = load_->dataSource;
+    const auto loadId = load_->id;
+    const auto page = PageScanner::scan(result.data);
+    source->response_ = std::move(result.response);
+    source->data_ = std::move(result.data);
+    source->pageTitle_ = page.title;
+    dataSource_ = source;
+    provisionalDataSource_.reset();
+    load_->committed = true;
+    for (auto& child : children_) child->detach();
+    children_.clear();
+    context_ = std::make_unique<JavaScriptContext>();
+    context_->setDocument(urlText(source), page.title);
+
+    notify([&](WebFrameLoadDelegate& delegate, WebView& view) { delegate.didCommitLoad(view, *this); });
+    if (!isCurrent(loadId)) return {};
+    if (!page.title.empty()) {
+        notify([&](WebFrameLoadDelegate& delegate, WebView& view) { delegate.didReceiveTitle(view, page.title, *this); });
+        if (!isCurrent(loadId)) return {};
+    }
+    if (result.error) return {};  // a broken-off page runs none of its scripts
+    for (const auto& script : page.scripts) {
+        context_->run(script);
+        if (!isCurrent(loadId)) return {};
+    }
+    return page.iframeSources;
+}
+
+void WebFrame::startChildFrames(const std::vector<std::string>& sources) {
+    auto self = shared_from_this();
+    std::vector<Url> urls;
+    const auto pageUrl = dataSource_->request().url;
+    if (pageUrl && depth() < maximumFrameDepth) {
+        for (const auto& source : sources) {
+            if (urls.size() >= maximumChildFrames) break;
+            auto url = Url::parse(source, *pageUrl);
+            // A frame never loads a page that one of its ancestors (or itself) shows.
+            if (url && !url->absoluteString().empty() && !hasAncestorShowing(*url)) urls.push_back(*url);
+        }
+    }
+    if (urls.empty()) {
+        finish();
+        return;
+    }
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        children_.push_back(std::make_shared<WebFrame>(webView_, self, std::string()));
+        load_->pendingChildren.push_back(children_.back().get());
+    }
+    for (std::size_t i = 0; i < urls.size(); ++i) children_[i]->load(UrlRequest(urls[i]));
+}
+
+void WebFrame::failProvisional(const Error& error) {
+    auto self = shared_from_this();
+    auto ended = load_;
+    load_.reset();
+    Trace::shared().emit("page", "failed " + urlText(ended->dataSource) + " (" + error.domain() + " " +
+                                     std::to_string(error.code()) + ")");
+    // The delegate still finds the failed request in provisionalDataSource().
+    notify([&](WebFrameLoadDelegate& delegate, WebView& view) { delegate.didFailProvisionalLoad(view, error, *this); });
+    if (provisionalDataSource_ == ended->dataSource) provisionalDataSource_.reset();
+    if (auto parent = parent_.lock()) parent->childEnded(this);
+}
+
+void WebFrame::fail(const Error& error) {
+    auto self = shared_from_this();
+    auto ended = load_;
+    load_.reset();
+    ended->cancel();
+    Trace::shared().emit("page", "failed " + urlText(ended->dataSource) + " (" + error.domain() + " " +
+                                     std::to_string(error.code()) + ")");
+    notify([&](WebFrameLoadDelegate& delegate, WebView& view) { delegate.didFailLoad(view, error, *this); });
+    if (auto parent = parent_.lock()) parent->childEnded(this);
+}
+
+void WebFrame::finish() {
+    auto self = shared_from_this();
+    auto ended = load_;
+    load_.reset();
+    std::string text = "loaded " + urlText(ended->dataSource);
+    if (!parent_.lock() && !ended->dataSource->pageTitle().empty()) text += " \"" + ended->dataSource->pageTitle() + "\"";
+    Trace::shared().emit("page", text);
+    notify([&](WebFrameLoadDelegate& delegate, WebView& view) { delegate.didFinishLoad(view, *this); });
+    if (auto parent = parent_.lock()) parent->childEnded(this);
+}
+
+void WebFrame::childEnded(const WebFrame* child) {
+    if (detached_ || !load_ || !load_->committed || load_->stopping) return;
+    auto& pending = load_->pendingChildren;
+    const auto it = std::find(pending.begin(), pending.end(), child);
+    if (it == pending.end()) return;
+    pending.erase(it);
+    if (pending.empty()) finish();
+}
+
+void WebFrame::stopLoading() {
+    if (detached_ || !load_) return;
+    auto self = shared_from_this();
+    auto stopped = load_;
+    stopped->stopping = true;
+    stopped->cancel();
+    if (!stopped->committed) {
+        failProvisional(cancelledError(stopped->dataSource));
+        return;
+    }
+    for (auto children = children_; auto& child : children) child->stopLoading();
+    if (load_ == stopped) fail(cancelledError(stopped->dataSource));
+}
 
 std::optional<std::string> WebFrame::stringByEvaluatingJavaScript(const std::string& script) {
     if (detached_) return std::nullopt;
+    auto view = webView_.lock();
+    if (!view || view->closed_) return std::nullopt;
+    // A frame that has committed nothing yet shows an empty page.
     if (!context_) context_ = std::make_unique<JavaScriptContext>();
     return context_->evaluate(script);
 }
 
+int WebFrame::dispatchEvent(const std::string& type, const std::string& key) {
+    if (detached_ || !context_) return 0;
+    return context_->dispatchEvent(type, key);
+}
+
 void WebFrame::detach() {
     detached_ = true;
+    if (load_) load_->cancel();
+    load_.reset();
     for (auto& child : children_) child->detach();
     children_.clear();
     context_.reset();
-    load_.reset();
+}
+
+std::size_t WebFrame::depth() const {
+    std::size_t depth = 0;
+    for (auto parent = parent_.lock(); parent; parent = parent->parent_.lock()) ++depth;
+    return depth;
+}
+
+bool WebFrame::hasAncestorShowing(const Url& url) const {
+    for (const WebFrame* frame = this; frame;) {
+        if (frame->dataSource_ && frame->dataSource_->request().url == url) return true;
+        auto parent = frame->parent_.lock();
+        frame = parent.get();  // the chain is owned from the main frame down, so it outlives this walk
+    }
+    return false;
 }
 
 } // namespace platform

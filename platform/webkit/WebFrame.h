@@ -7,9 +7,11 @@
 // runs the page's inline scripts in document order and starts the child frames' loads.
 // Main thread only.
 #include "platform/foundation/Object.h"
+#include "platform/network/UrlLoadResult.h"
 #include "platform/network/UrlRequest.h"
 #include "platform/webkit/WebDataSource.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +43,8 @@ public:
     // Runs script text in this frame's page (see WebView::stringByEvaluatingJavaScript).
     // None when the frame is detached from its web view.
     std::optional<std::string> stringByEvaluatingJavaScript(const std::string& script);
+    // Runs the page's listeners for an event; gives how many ran (0 without a page).
+    int dispatchEvent(const std::string& type, const std::string& key = {});
 
     // Made by the web view (main frame) or by a parent frame; public for make_shared.
     WebFrame(std::weak_ptr<WebView> webView, std::weak_ptr<WebFrame> parent, std::string name);
@@ -51,6 +55,20 @@ private:
 
     void detach();  // the frame is gone: loads stop, the context is dropped, no more callbacks
     bool isDetached() const { return detached_; }
+    bool isCurrent(std::uint64_t loadId) const;
+    void begin(std::uint64_t loadId);
+    void fetched(std::uint64_t loadId, UrlLoadResult result);
+    void timedOut(std::uint64_t loadId);
+    std::vector<std::string> commit(UrlLoadResult& result);  // gives the page's iframe sources
+    void startChildFrames(const std::vector<std::string>& sources);
+    void failProvisional(const Error& error);
+    void fail(const Error& error);
+    void finish();
+    void childEnded(const WebFrame* child);
+    std::size_t depth() const;
+    bool hasAncestorShowing(const Url& url) const;
+    template <class Notify>
+    void notify(Notify notifyDelegate);
 
     std::weak_ptr<WebView> webView_;
     std::weak_ptr<WebFrame> parent_;

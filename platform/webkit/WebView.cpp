@@ -1,7 +1,10 @@
 #include "platform/webkit/WebView.h"
 
 #include "platform/appkit/InterfaceClassRegistry.h"
+#include "platform/appkit/Event.h"
 #include "platform/appkit/MenuItem.h"
+#include "platform/appkit/Window.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/webkit/WebFrame.h"
 
 namespace platform {
@@ -78,12 +81,40 @@ bool WebView::changeSelection(std::optional<DomRange> proposed, bool stillSelect
     return true;
 }
 
-int WebView::dispatchPageEvent(const std::string&, const Dictionary&) { return 0; }
+int WebView::dispatchPageEvent(const std::string& type, const Dictionary& details) {
+    if (closed_ || !mainFrame_) return 0;
+    std::string key;
+    if (auto value = details.get("key").stringValue()) key = *value;
+    return mainFrame_->dispatchEvent(type, key);
+}
 
 void WebView::mouseDown(const std::shared_ptr<Event>&) { dispatchPageEvent("click"); }
-void WebView::rightMouseDown(const std::shared_ptr<Event>&) { dispatchPageEvent("contextmenu"); }
-void WebView::keyDown(const std::shared_ptr<Event>&) { dispatchPageEvent("keydown"); }
 
-void WebView::viewDidMoveToWindow() {}
+void WebView::rightMouseDown(const std::shared_ptr<Event>&) {
+    dispatchPageEvent("contextmenu");
+    contextMenuItemsForElement({});
+}
+
+void WebView::keyDown(const std::shared_ptr<Event>& event) {
+    Dictionary details;
+    if (event && event->isKeyEvent()) {
+        if (auto characters = event->charactersIgnoringModifiers()) details.set("key", Value(*characters));
+    }
+    dispatchPageEvent("keydown", details);
+}
+
+void WebView::viewDidMoveToWindow() {
+    windowCloseObservation_.reset();
+    auto owner = window();
+    if (!owner || closed_) return;
+    std::weak_ptr<WebView> weak = sharedAs<WebView>();
+    auto& center = NotificationCenter::defaultCenter();
+    auto token = center.addObserver(Window::willCloseNotification, owner, nullptr, [weak](const Notification&) {
+        auto view = weak.lock();
+        if (view && view->shouldCloseWithWindow_) view->close();
+    });
+    // The observation ends with this holder: when the view moves on, closes or goes away.
+    windowCloseObservation_ = std::shared_ptr<void>(nullptr, [token](void*) { NotificationCenter::defaultCenter().removeObserver(token); });
+}
 
 } // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// Reads what the web engine needs from a page's HTML: its title, its inline scripts in document
+// order, and the src of its iframes in document order. Not a DOM: it skips comments, and the
+// raw text of <script>, <style>, <textarea>, <title> and <iframe> elements, so markup inside them
+// makes no elements. Scripts with a src attribute are not fetched (the pages served here inline
+// theirs); scripts whose type is not JavaScript are skipped. Any input is accepted; an
+// unterminated element runs to the end of the text. Any thread.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct ScannedPage {
+    std::string title;                    // entities decoded, blanks collapsed and trimmed
+    std::vector<std::string> scripts;     // inline script texts
+    std::vector<std::string> iframeSources;  // src attribute values, entities decoded, unresolved
+};
+
+class PageScanner {
+public:
+    static ScannedPage scan(std::string_view html);
+    // Decodes the character references a page's text and attributes commonly hold (&amp; &lt;
+    // &gt; &quot; &apos; &nbsp; &#N; &#xN;); anything else is kept as written.
+    static std::string decodeEntities(std::string_view text);
+};
+
+} // namespace platform
