@@ -32,6 +32,8 @@ protected:
     void SetUp() override {
         DisplayAppFixture::SetUp();
         launch();
+        // The test executable has no framework bundle: the missing loading page is reported here.
+        (void)WebViewController::loadingURL();
         pages->addPage("https://slides.example/a", "<html><body>a</body></html>");
         pages->addPage("https://slides.example/b", "<html><body>b</body></html>");
         pages->addPage(pollUrl, "<html><head><title>Poll</title></head><body>"
@@ -92,11 +94,15 @@ TEST_F(WebViewControllerTest, AfterTheWindowClosesNoEventIsOfferedAnyMore) {
 
 TEST_F(WebViewControllerTest, AFailedLoadIsReportedOnceWithTheRequestedUrlAndNothingElseChanges) {
     pages->addFailure("https://slides.example/down", platform::UrlErrorCode::cannotConnectToHost);
-    platform::Dictionary expected;
-    expected.set("url", platform::Value(*platform::Url::parse("https://slides.example/down")));
-    EXPECT_CALL(*errorHandler, track(::testing::An<const platform::Error&>(), ::testing::Optional(expected))).Times(1);
+    std::vector<std::string> reportedUrls;
+    EXPECT_CALL(*errorHandler, track(::testing::An<const platform::Error&>(), ::testing::_))
+        .WillRepeatedly([&](const platform::Error&, const std::optional<platform::Dictionary>& metaData) {
+            auto url = metaData ? metaData->get("url").urlValue() : std::nullopt;
+            reportedUrls.push_back(url ? url->absoluteString() : "");
+        });
     auto parts = open("https://slides.example/down");
     platform::dispatch::runUntilIdle();
+    EXPECT_EQ(reportedUrls, (std::vector<std::string>{"https://slides.example/down"}));
     EXPECT_FALSE(parts.controller->loadingWebView()->isHidden());
     EXPECT_FALSE(parts.controller->isMonitoringEvents());
     parts.window->close();
