@@ -7,6 +7,7 @@
 // 1920x1080 screen and no other application); tests build and install their own.
 // Any thread. Handlers and observers are called outside every lock, on the thread that caused
 // the call.
+#include "platform/desktop/DesktopSites.h"
 #include "platform/desktop/DesktopAlerts.h"
 #include "platform/desktop/DesktopBanners.h"
 #include "platform/desktop/DesktopBrowser.h"
@@ -66,6 +67,7 @@ public:
     DesktopBanners& banners() { return banners_; }
     DesktopAlerts& alerts() { return alerts_; }
     DesktopStatusBar& statusBar() { return statusBar_; }
+    DesktopSites& sites() { return sites_; }
     std::vector<DesktopScreen> screens() const { return windowServer_.screens(); }
 
     // Our own process (the real one). Its name starts as the main bundle's CFBundleName (else the
@@ -136,6 +138,7 @@ private:
     DesktopBanners banners_;
     DesktopAlerts alerts_;
     DesktopStatusBar statusBar_;
+    DesktopSites sites_;
 
     mutable std::mutex mutex_;
     std::string ownName_;

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/KeynoteSimulation.h"
 #include "platform/desktop/PowerPointSimulation.h"
+#include "platform/desktop/ScenarioSites.h"
 #include "platform/desktop/Trace.h"
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -120,7 +121,7 @@ public:
 
     std::shared_ptr<Scenario> parse(const json& root) {
         requireObject(root, "scenario");
-        allowKeys(root, "scenario", {"screens", "applications", "windows", "alertAnswers", "timeline", "comment"});
+        allowKeys(root, "scenario", {"screens", "applications", "windows", "alertAnswers", "timeline", "sites", "comment"});
         scenario_ = std::shared_ptr<Scenario>(new Scenario());
         scenario_->desktop_ = Desktop::make();
         desktop_ = scenario_->desktop_.get();
@@ -130,6 +131,8 @@ public:
         if (root.contains("windows")) parseWindows(requireArray(root["windows"], "windows"));
         if (root.contains("alertAnswers")) parseAlertAnswers(requireArray(root["alertAnswers"], "alertAnswers"));
         if (root.contains("timeline")) parseTimeline(requireArray(root["timeline"], "timeline"));
+        if (root.contains("sites"))
+            if (auto error = parseScenarioSites(root["sites"], base_, desktop_->sites())) throw ScenarioError{*error};
         // Nothing is traced before the whole file has been read: a file that fails leaves no lines.
         for (const auto& screen : desktop_->screens()) {
             Trace::shared().emit("desktop", "screen " + std::to_string(screen.displayId) + " at " +

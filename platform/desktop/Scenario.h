@@ -18,6 +18,7 @@
 //     "windows": [ { "owner": "<bundle identifier or application name>", "name": "Title",
 //                    "frame": [x, y, w, h], "layer": 0, "picture": ..., "onScreen": true } ],
 //     "alertAnswers": [ "Do Not Move", 1 ],
+//     "sites": [ { "origin": "https://slides.example.com", "pages": { "/poll/*": "<html>" } } ],  (ScenarioSites.h)
 //     "timeline": [ { "at": 1.0, "action": "startSlideShow", "application": "keynote",
 //                     "presentation": 0, "slide": 1 },
 //                   { "at": 2.0, "action": "key", "key": "right" },

@@ -4,7 +4,9 @@
 // system; else http and https through libcurl. Plain http goes only to loopback hosts (localhost,
 // 127.0.0.0/8, ::1); elsewhere it fails with insecureConnectionRefused. Redirects are followed
 // (at most 10) unless the request carries credentials; then the redirect response itself is the
-// result. The request's timeoutInterval bounds the time without progress (timedOut).
+// result; redirects from https never go to plain http. The request's timeoutInterval bounds the
+// whole transfer (timedOut). A response that arrived before the transfer broke off comes back
+// together with the error and the part of the body received.
 // Any thread except the main thread (it blocks); several loads may run at once.
 #include "platform/network/UrlProtocol.h"
 
