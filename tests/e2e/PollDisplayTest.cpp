@@ -133,7 +133,7 @@ TEST_F(PollDisplay, PowerPointGetsThePollWindowOnlyAndAFailingPageIsReportedOnce
     for (const auto& line : app->lines()) {
         if (line.find("window: opened") != std::string::npos && line.find("of Velmora") != std::string::npos) ++pollWindows;
         if (line.find("Presenter Notes") != std::string::npos) ++notesWindows;
-        if (line.find("powerpoint: showNext") != std::string::npos || line.find("powerpoint: go to") != std::string::npos)
+        if (line.find("powerpoint: goToNextSlide") != std::string::npos)
             ++commands;
     }
     EXPECT_EQ(pollWindows, 2u);
