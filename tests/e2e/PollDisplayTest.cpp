@@ -114,6 +114,7 @@ TEST_F(PollDisplay, PowerPointGetsThePollWindowOnlyAndAFailingPageIsReportedOnce
         { "at": 6.0, "action": "key", "key": "right" },
         { "at": 7.5, "action": "activate", "application": "powerpoint" },
         { "at": 8.0, "action": "key", "key": "right" },
+        { "at": 9.0, "action": "quit", "application": "powerpoint" },
         { "at": 9.5, "action": "quitDemo" } ] })");
     auto app = start(scenario);
 
