@@ -8,6 +8,12 @@
 #include "framework/core/UserNotificationManager.h"
 
 #include "framework/core/VelmoraApp.h"
+#include "framework/display/web/JavaScriptEvaluator.h"
+#include "framework/display/windowset/PresenterWindowFactory.h"
+#include "framework/display/windowset/VelmoraWindowFactory.h"
+#include "framework/display/windowset/WindowSetFactory.h"
+#include "framework/presentation/extensions/JavaScriptExtensionParser.h"
+#include "framework/presentation/extensions/ManualTriggerExtensionParser.h"
 #include "framework/presentation/keynote/KeynoteSource.h"
 #include "framework/presentation/monitor/PresentationChangeEventHandlerFactory.h"
 #include "framework/presentation/parsing/SpecsParserFactory.h"
@@ -21,22 +27,41 @@ namespace velmora {
 
 namespace {
 
+// The manual trigger first: with both on a slide, it is asked first.
+PollSpecificationsExtensionParsers defaultExtensionParsers() {
+    return {std::make_shared<ManualTriggerExtensionParser>(),
+            std::make_shared<JavaScriptExtensionParser>(JavaScriptExtensionParser::getManualTriggerCode,
+                                                        std::make_shared<JavaScriptEvaluator>())};
+}
+
+// Borderless windows at the screen-saver level over the whole screen; windows that are neither
+// the slides nor the presenter view get none.
+std::shared_ptr<const WindowSetFactoryProtocol> defaultWindowSetFactory() {
+    const auto presenterStoryboard = PresenterWindowFactory::defaultStoryboardSpecifications().actualStoryboard();
+    return std::make_shared<WindowSetFactory>(WindowSetFactory::WindowFactories{
+        {WindowClassification::presentationView,
+         std::make_shared<VelmoraWindowFactory>(platform::Window::borderlessStyle, platform::Window::screenSaverLevelKey)},
+        {WindowClassification::presenterView,
+         std::make_shared<PresenterWindowFactory>(platform::Window::borderlessStyle, platform::Window::screenSaverLevelKey,
+                                                  std::nullopt, StoryboardSpecifications::storyboard(presenterStoryboard))},
+    });
+}
+
 std::shared_ptr<const ApplicationConfigurationProtocol> makeDefaultConfiguration() {
     // First, so the monitoring services run before anything else is built.
     auto errorHandler = std::make_shared<ErrorHandler>(platform::CrashReporter::shared(), platform::Analytics::shared(),
                                                        platform::ErrorTracker::shared());
 
-    // Not yet part of the application, and left empty: the status menu, the window sets of the
-    // poll display, the helpdesk client, the observer process manager, the poll-page extension
-    // parsers and the update manager.
+    // Not yet part of the application, and left empty: the status menu, the helpdesk client, the
+    // observer process manager and the update manager.
     return std::make_shared<ApplicationConfiguration>(
-        /*windowSetFactory*/ nullptr, std::make_shared<SpecsParserFactory>(),
+        defaultWindowSetFactory(), std::make_shared<SpecsParserFactory>(),
         std::make_shared<PresentationChangeEventHandlerFactory>(), std::make_shared<UserNotificationManagerFactory>(),
         /*feedbackHandler*/ nullptr, std::make_shared<ConnectionManager>(), /*observerApplicationManager*/ nullptr,
         std::make_shared<AppLogger>(), std::move(errorHandler),
         /*noObserverMode*/ std::nullopt, /*skipApplicationFolderCheck*/ std::nullopt,
         /*noErrorCheckUpdate*/ std::nullopt, ApplicationConfiguration::defaultPresentationSources(),
-        PollSpecificationsExtensionParsers{});
+        defaultExtensionParsers());
 }
 
 } // namespace

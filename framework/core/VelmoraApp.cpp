@@ -11,6 +11,7 @@
 #include "framework/core/UserNotificationManager.h"
 #include "framework/core/VelmoraNotificationNames.h"
 
+#include "framework/display/manager/PollWindowManager.h"
 #include "framework/presentation/model/PresentationDetails.h"
 #include "framework/presentation/model/SlideDetails.h"
 #include "framework/presentation/model/SlideSourceDetails.h"
@@ -101,8 +102,7 @@ VelmoraApp::VelmoraApp(const ApplicationConfigurationProtocol& configuration)
                                                                     platform::NotificationCenter::defaultCenter());
 
     statusController_ = configuration.statusController();
-    // The poll window manager joins with the poll display; until then slide changes go nowhere.
-    pollWindowManager_ = nullptr;
+    pollWindowManager_ = PollWindowManager::make(presentationSlideSpecificationsParser_, configuration.windowSetFactory());
 
     if (auto factory = configuration.presentationChangeEventHandlerFactory())
         presentationChangeEventHandler_ = factory->presentationChangeEventHandler(configuration.sources());
@@ -202,18 +202,8 @@ void VelmoraApp::terminationCheck() {
 }
 
 void VelmoraApp::handler(PresentationChangeEventHandlerProtocol&, std::shared_ptr<const SlideDetailsProtocol> slide,
-                         std::shared_ptr<const PresentationSource>) {
-    // Slide changes are for the poll window manager, which joins with the poll display; until
-    // then every reported change is recorded so the watching can be followed.
-    if (!logger_) return;
-    if (!slide) {
-        logger_->log(LogLevel::info, *this, "slide change: no slide");
-        return;
-    }
-    const auto details = slide->source() ? slide->source()->details() : nullptr;
-    logger_->log(LogLevel::info, *this,
-                 "slide change: slide " + std::to_string(slide->number()) +
-                     (details ? " of " + details->description() : std::string()));
+                         std::shared_ptr<const PresentationSource> source) {
+    if (pollWindowManager_) pollWindowManager_->update(std::move(slide), std::move(source));
 }
 
 void VelmoraApp::updateManager(UpdateManagerProtocol&, const platform::Error& failedWithError) {

@@ -18,7 +18,7 @@ public:
     // Start and stop the slide-change monitor.
     virtual void begin() = 0;
     virtual void stop() = 0;
-    // Null until the poll display is part of the application. Any thread.
+    // Made with the object, kept for the life of the process. Any thread.
     virtual std::shared_ptr<PollWindowManagerProtocol> pollWindowManager() const = 0;
     // The slide-change monitor; present once the object is built. Any thread.
     virtual std::shared_ptr<PresentationChangeEventHandlerProtocol> presentationChangeEventHandler() const = 0;

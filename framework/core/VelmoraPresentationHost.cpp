@@ -1,6 +1,7 @@
 #include "framework/core/VelmoraPresentationHost.h"
 
 #include "framework/core/VelmoraApp.h"
+#include "framework/display/manager/PollWindowManagerProtocol.h"
 
 namespace velmora {
 
@@ -12,6 +13,12 @@ std::shared_ptr<const LoggerProtocol> VelmoraPresentationHost::logger() const {
 std::shared_ptr<PresentationChangeEventHandlerProtocol> VelmoraPresentationHost::presentationChangeEventHandler() const {
     auto app = VelmoraApp::shared();
     return app ? app->presentationChangeEventHandler() : nullptr;
+}
+
+bool VelmoraPresentationHost::isPollWindowSetOpen() const {
+    auto app = VelmoraApp::shared();
+    auto manager = app ? app->pollWindowManager() : nullptr;
+    return manager && manager->isWindowSetOpen();
 }
 
 } // namespace velmora

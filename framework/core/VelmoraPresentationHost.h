@@ -12,8 +12,8 @@ public:
 
     std::shared_ptr<const LoggerProtocol> logger() const override;
     std::shared_ptr<PresentationChangeEventHandlerProtocol> presentationChangeEventHandler() const override;
-    // No poll window set is ever open until the poll display is part of the application.
-    bool isPollWindowSetOpen() const override { return false; }
+    // The poll window manager's published flag; false without an application object.
+    bool isPollWindowSetOpen() const override;
 };
 
 } // namespace velmora

@@ -96,6 +96,7 @@ struct Storyboard::Builder {
     static void configureView(View& view, const Json& node, const Dictionary& attributes) {
         if (auto frame = rectFrom(node.value("frame", Json()))) view.setFrame(*frame);
         if (node.contains("hidden") && node["hidden"].is_boolean()) view.setHidden(node["hidden"].get<bool>());
+        if (node.contains("wantsLayer") && node["wantsLayer"].is_boolean()) view.setWantsLayer(node["wantsLayer"].get<bool>());
         if (const auto* subviews = attributes.get("subviews").arrayValue())
             for (const auto& subview : *subviews)
                 if (auto made = subview.objectAs<View>()) view.addSubview(made);

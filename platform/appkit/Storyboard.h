@@ -7,7 +7,8 @@
 //
 //   element: { "class": "<registered class>", "id": "<optional, for outlets>", ...attributes }
 //   common attributes, by kind of object made:
-//     View            "frame": [x, y, width, height], "hidden": bool, "subviews": [elements]
+//     View            "frame": [x, y, width, height], "hidden": bool, "wantsLayer": bool,
+//                     "subviews": [elements]
 //     ViewController  "title": text, "view": element (made when the view is first needed),
 //                     "outlets": { "<outlet>": "<id of an element of the scene>" }
 //     Window          "frame", "styleMask": int, "level": int, "title": text,

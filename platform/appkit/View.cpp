@@ -57,4 +57,11 @@ void View::setWindow(Window* window) {
     if (changed) viewDidMoveToWindow();
 }
 
+void View::setWantsLayer(bool wantsLayer) {
+    if (!wantsLayer)
+        layer_.reset();
+    else if (!layer_)
+        layer_ = std::make_shared<Layer>();
+}
+
 } // namespace platform

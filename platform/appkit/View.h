@@ -6,11 +6,29 @@
 #include "platform/graphics/Rect.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
 
 class Window;
+
+// An RGBA colour, components from 0 to 1.
+struct Color {
+    double red = 0, green = 0, blue = 0, alpha = 1;
+    static Color black() { return {0, 0, 0, 1}; }
+    bool operator==(const Color&) const = default;
+};
+
+// What backs a layer-backed view; only its background colour matters here.
+class Layer : public Object {
+public:
+    const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = std::move(color); }
+
+private:
+    std::optional<Color> backgroundColor_;
+};
 
 class View : public Responder {
 public:
@@ -21,6 +39,11 @@ public:
     void setFrame(Rect frame) { frame_ = frame; }
     // The frame's size at origin (0, 0): the view's own coordinates.
     Rect bounds() const { return Rect({0, 0}, frame_.standardized().size); }
+
+    // Null unless the view is layer-backed (interface files: "wantsLayer": true).
+    const std::shared_ptr<Layer>& layer() const { return layer_; }
+    bool wantsLayer() const { return layer_ != nullptr; }
+    void setWantsLayer(bool wantsLayer);
 
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden) { hidden_ = hidden; }
@@ -46,6 +69,7 @@ private:
     void setWindow(Window* window);
 
     Rect frame_;
+    std::shared_ptr<Layer> layer_;
     bool hidden_ = false;
     std::vector<std::shared_ptr<View>> subviews_;
     std::weak_ptr<View> superview_;

@@ -34,6 +34,9 @@ public:
     virtual void viewWillDisappear() {}
     virtual void viewDidDisappear() {}
 
+    // What the view shows, for the trace ("notes ..."); empty: the window names the classes.
+    virtual std::string contentDescription() const { return {}; }
+
 private:
     friend class Storyboard;
     // Set by the storyboard that made this controller: builds the scene's view and connects its

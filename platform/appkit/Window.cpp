@@ -19,6 +19,33 @@ constexpr WindowStyleMask standardStyle =
 
 } // namespace
 
+int Window::levelForKey(std::int32_t key) {
+    switch (key) {
+    case 0: return -2147483647 - 1;  // base
+    case 1: return -2147483643;      // minimum
+    case 2: return -2147483623;      // desktop
+    case 3: return -20;              // backstop menu
+    case 4: return 0;                // normal
+    case 5: return 3;                // floating
+    case 6: return 3;                // torn-off menu
+    case 7: return 20;               // dock
+    case 8: return 24;               // main menu
+    case 9: return 25;               // status
+    case 10: return 8;               // modal panel
+    case 11: return 101;             // pop-up menu
+    case 12: return 500;             // dragging
+    case 13: return 1000;            // screen saver
+    case 14: return 2147483631;      // maximum
+    case 15: return 102;             // overlay
+    case 16: return 200;             // help
+    case 17: return 19;              // utility
+    case 18: return -2147483603;     // desktop icon
+    case 19: return 2147483630;      // cursor
+    case 20: return 1500;            // assistive technology, high
+    default: return normalLevel;
+    }
+}
+
 Window::Window(Rect contentRect, WindowStyleMask styleMask) : frame_(contentRect), styleMask_(styleMask) {}
 
 Window::Window(std::shared_ptr<ViewController> contentViewController) : styleMask_(standardStyle) {
@@ -89,6 +116,22 @@ std::shared_ptr<Screen> Window::screen() const {
         }
     }
     return best;
+}
+
+std::string Window::contentDescription() const {
+    if (contentViewController_) {
+        auto described = contentViewController_->contentDescription();
+        if (!described.empty()) return described;
+        return typeName(*this) + " (" + typeName(*contentViewController_) + ")";
+    }
+    return typeName(*this);
+}
+
+void Window::contentDidChange() {
+    if (!visible_ || windowNumber_ == 0) return;
+    auto content = contentDescription();
+    Desktop::current()->windowServer().updateWindow(windowNumber_,
+                                                    [&](DesktopWindow& window) { window.content = content; });
 }
 
 void Window::orderFront(const std::shared_ptr<Object>&) {
@@ -176,8 +219,7 @@ void Window::show(bool makeKey) {
         record.layer = level_;
         record.name = title_;
         record.onScreen = true;
-        record.content = typeName(*this);
-        if (contentViewController_) record.content += " (" + typeName(*contentViewController_) + ")";
+        record.content = contentDescription();
         windowNumber_ = desktop->windowServer().addWindow(std::move(record));
     } else {
         desktop->windowServer().orderFront(windowNumber_);

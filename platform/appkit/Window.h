@@ -35,6 +35,10 @@ public:
     static constexpr WindowStyleMask resizableStyle = 1ull << 3;
 
     static constexpr int normalLevel = 0;
+    // The window-level key of the screen saver, and the level of a key (the window server's
+    // table; an unknown key gives the normal level).
+    static constexpr std::int32_t screenSaverLevelKey = 13;
+    static int levelForKey(std::int32_t key);
 
     // The designated constructor: content rectangle in screen space, style mask. Not visible.
     Window(Rect contentRect, WindowStyleMask styleMask);
@@ -80,6 +84,12 @@ public:
     // Takes the window off screen without closing it.
     void orderOut(const std::shared_ptr<Object>& sender);
     virtual void close();
+
+    // What the window shows, for the window server's record and the trace: the content view
+    // controller's own description when it gives one, else the class names.
+    virtual std::string contentDescription() const;
+    // Tells the window server that what the window shows has changed (traced while visible).
+    void contentDidChange();
 
     // Where key events go: the first responder, else the content view, else the window.
     std::shared_ptr<Responder> firstResponder() const { return firstResponder_.lock(); }

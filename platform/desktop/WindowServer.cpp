@@ -88,6 +88,12 @@ std::string WindowServer::placeText(const Rect& bounds) const {
     return text + "at " + rectText(bounds);
 }
 
+std::string WindowServer::placeText(const DesktopWindow& window) const {
+    // Ordinary windows say nothing of their level; floating ones (ours over a show) do.
+    const std::string level = window.layer != 0 ? " level " + std::to_string(window.layer) : std::string();
+    return placeText(window.bounds) + level;
+}
+
 std::size_t WindowServer::insertionIndex(std::int64_t layer) const {
     // In front of every window of the same or a lower layer.
     std::size_t index = 0;
@@ -110,7 +116,7 @@ std::uint32_t WindowServer::addWindow(DesktopWindow window) {
         windows_.insert(windows_.begin() + static_cast<std::ptrdiff_t>(insertionIndex(window.layer)), window);
     }
     if (window.onScreen)
-        Trace::shared().emit("window", "opened " + label(window) + " " + placeText(window.bounds) + " showing " +
+        Trace::shared().emit("window", "opened " + label(window) + " " + placeText(window) + " showing " +
                                            shown(window));
     return number;
 }
@@ -145,7 +151,7 @@ bool WindowServer::updateWindow(std::uint32_t number, const std::function<void(D
     }
     auto& trace = Trace::shared();
     if (after.onScreen && !before.onScreen) {
-        trace.emit("window", "shown " + label(after) + " " + placeText(after.bounds) + " showing " + shown(after));
+        trace.emit("window", "shown " + label(after) + " " + placeText(after) + " showing " + shown(after));
     } else if (!after.onScreen && before.onScreen) {
         trace.emit("window", "hidden " + label(after));
     } else if (after.onScreen) {

@@ -55,6 +55,7 @@ private:
     struct Change;
     std::size_t insertionIndex(std::int64_t layer) const;  // under mutex_
     std::string placeText(const Rect& bounds) const;        // takes mutex_
+    std::string placeText(const DesktopWindow& window) const;  // with its level; takes mutex_
 
     mutable std::mutex mutex_;
     std::vector<DesktopScreen> screens_;

@@ -1,0 +1,132 @@
+#include "framework/display/manager/PollWindowManager.h"
+
+#include "framework/core/LoggerProtocol.h"
+#include "framework/core/VelmoraApp.h"
+#include "framework/display/manager/VelmoraKeyCodes.h"
+#include "framework/display/windows/VelmoraWindow.h"
+#include "framework/presentation/monitor/PresentationChangeEventHandlerProtocol.h"
+#include "framework/presentation/source/PresentationSource.h"
+#include "platform/appkit/Event.h"
+#include "platform/foundation/NotificationCenter.h"
+
+namespace velmora {
+
+std::shared_ptr<PollWindowManager> PollWindowManager::make(
+    std::shared_ptr<const PresentationSlideSpecificationsParserProtocol> presentationSlideSpecificationsParser,
+    std::shared_ptr<const WindowSetFactoryProtocol> windowSetFactory) {
+    return std::shared_ptr<PollWindowManager>(
+        new PollWindowManager(std::move(presentationSlideSpecificationsParser), std::move(windowSetFactory)));
+}
+
+PollWindowManager::PollWindowManager(std::shared_ptr<const PresentationSlideSpecificationsParserProtocol> parser,
+                                     std::shared_ptr<const WindowSetFactoryProtocol> windowSetFactory)
+    : windowSetFactory_(std::move(windowSetFactory)), presentationSlideSpecificationsParser_(std::move(parser)) {}
+
+void PollWindowManager::update(std::shared_ptr<const SlideDetailsProtocol> withSlide,
+                               std::shared_ptr<const PresentationSource> fromPresentationSource) {
+    std::shared_ptr<const PresentationSlideSpecificationsProtocol> specifications;
+    if (withSlide && fromPresentationSource && presentationSlideSpecificationsParser_)
+        specifications =
+            presentationSlideSpecificationsParser_->presentationSlideSpecifications(withSlide, *fromPresentationSource);
+
+    std::shared_ptr<const DisplaySetProtocol> screens;
+    if (specifications && fromPresentationSource) {
+        const auto slide = specifications->slide();
+        const auto source = slide ? slide->source() : nullptr;
+        if (source) screens = fromPresentationSource->screens(source->identifier());
+    }
+
+    if (!screens) {
+        if (auto open = currentWindowSet_) {
+            debug("closing windows");
+            open->closeAll();
+        }
+        return;
+    }
+
+    if (auto open = currentWindowSet_) {
+        open->closeAll();
+        // Its windows' will-close handling has dropped it; never keep two sets.
+        setCurrentWindowSet(nullptr);
+    }
+    lastPresentationSlideSpecifications_ = specifications;
+    const auto pollSpecifications = specifications->specifications();
+    const auto url = pollSpecifications ? pollSpecifications->url() : std::nullopt;
+    debug("loading window with " + (url ? url->absoluteString() : std::string()));
+    if (!windowSetFactory_) return;
+    auto self = shared_from_this();
+    setCurrentWindowSet(windowSetFactory_->windowSet(*specifications, *screens, self, self));
+}
+
+std::optional<PresentationAction> PollWindowManager::action(const platform::Event& forEvent) {
+    switch (forEvent.type()) {
+    case platform::EventType::leftMouseDown: return PresentationAction::next;
+    case platform::EventType::rightMouseDown: return PresentationAction::previous;
+    case platform::EventType::keyDown: break;
+    default: return std::nullopt;
+    }
+    const auto key = forEvent.firstCharacterIgnoringModifiers();
+    if (!key) return std::nullopt;
+    switch (*key) {
+    case VelmoraKeyCodes::RightArrow:
+    case VelmoraKeyCodes::PageDown: return PresentationAction::next;
+    case VelmoraKeyCodes::LeftArrow:
+    case VelmoraKeyCodes::PageUp: return PresentationAction::previous;
+    case VelmoraKeyCodes::Escape: return PresentationAction::exit;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<PresentationAction> PollWindowManager::window(WindowProtocol& window,
+                                                            const platform::Event& actionForEvent) {
+    if (const auto specifications = lastPresentationSlideSpecifications_) {
+        const auto poll = specifications->specifications();
+        // A taken event is no action; it goes on to the page.
+        if (poll && poll->respondsToEvent(actionForEvent, dynamic_cast<const platform::Object*>(&window)))
+            return std::nullopt;
+    }
+    return action(actionForEvent);
+}
+
+void PollWindowManager::window(WindowProtocol& window, const platform::Event&, PresentationAction) {
+    auto open = currentWindowSet_;
+    if (open && belongsToOpenSet(&window)) open->closeAll();
+}
+
+void PollWindowManager::windowWillClose(const platform::Notification& notification) {
+    auto app = VelmoraApp::shared();
+    const auto monitor = app ? app->presentationChangeEventHandler() : nullptr;
+    const auto pollWindow = std::dynamic_pointer_cast<VelmoraWindow>(notification.object);
+    const auto specifications = lastPresentationSlideSpecifications_;
+    if (specifications && pollWindow && pollWindow->lastPresentationAction() && monitor) {
+        if (auto source = monitor->presentationSource(specifications->presenterId())) {
+            source->activatePresentation(specifications->slide(), *pollWindow->lastPresentationAction());
+            lastPresentationSlideSpecifications_ = nullptr;
+        }
+    }
+    debug("destroying window");
+    const auto closing = dynamic_cast<const WindowProtocol*>(notification.object.get());
+    // A window of a set that was already replaced leaves the open set alone.
+    if (closing && belongsToOpenSet(closing)) setCurrentWindowSet(nullptr);
+}
+
+void PollWindowManager::setCurrentWindowSet(std::shared_ptr<WindowSetProtocol> set) {
+    windowSetOpen_.store(set != nullptr, std::memory_order_release);
+    currentWindowSet_ = std::move(set);
+}
+
+bool PollWindowManager::belongsToOpenSet(const WindowProtocol* window) const {
+    const auto& open = currentWindowSet_;
+    if (!open || !window) return false;
+    const WindowProtocol* poll = open->velmoraWindow().get();
+    const WindowProtocol* presenter = open->presenterWindow().get();
+    return window == poll || (presenter && window == presenter);
+}
+
+void PollWindowManager::debug(const std::string& message) const {
+    auto app = VelmoraApp::shared();
+    if (!app) return;
+    if (auto logger = app->logger()) logger->log(LogLevel::debug, *this, message);
+}
+
+} // namespace velmora

@@ -1,0 +1,73 @@
+#pragma once
+// Decides for each reported slide whether poll windows are shown, and turns input in the poll
+// window into a command for the presentation application. Owns the open window set until the
+// will-close handling of its windows drops it; is the window delegate of every window it opens
+// and the poll window's presentation-action delegate (both held weakly by the windows).
+// Main thread only, except isWindowSetOpen().
+#include "framework/display/manager/PollWindowManagerProtocol.h"
+#include "framework/display/manager/VelmoraWindowPresentationActionDelegate.h"
+#include "framework/display/windowset/WindowSetFactoryProtocol.h"
+#include "framework/presentation/parsing/PresentationSlideSpecificationsParserProtocol.h"
+#include "platform/appkit/WindowDelegate.h"
+#include "platform/foundation/Object.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+class PollWindowManager final : public platform::Object,
+                                public platform::WindowDelegate,
+                                public PollWindowManagerProtocol,
+                                public VelmoraWindowPresentationActionDelegate,
+                                public std::enable_shared_from_this<PollWindowManager> {
+public:
+    static std::shared_ptr<PollWindowManager> make(
+        std::shared_ptr<const PresentationSlideSpecificationsParserProtocol> presentationSlideSpecificationsParser,
+        std::shared_ptr<const WindowSetFactoryProtocol> windowSetFactory);
+
+    const std::shared_ptr<const WindowSetFactoryProtocol>& windowSetFactory() const { return windowSetFactory_; }
+    const std::shared_ptr<const PresentationSlideSpecificationsParserProtocol>& presentationSlideSpecificationsParser() const {
+        return presentationSlideSpecificationsParser_;
+    }
+    const std::shared_ptr<const PresentationSlideSpecificationsProtocol>& lastPresentationSlideSpecifications() const {
+        return lastPresentationSlideSpecifications_;
+    }
+
+    // The meaning of an event by itself, before any extension: next, previous, exit or nothing.
+    static std::optional<PresentationAction> action(const platform::Event& forEvent);
+
+    // PollWindowManagerProtocol
+    void update(std::shared_ptr<const SlideDetailsProtocol> withSlide,
+                std::shared_ptr<const PresentationSource> fromPresentationSource) override;
+    std::shared_ptr<WindowSetProtocol> currentWindowSet() const override { return currentWindowSet_; }
+    bool isWindowSetOpen() const override { return windowSetOpen_.load(std::memory_order_acquire); }
+
+    // VelmoraWindowPresentationActionDelegate
+    std::optional<PresentationAction> window(WindowProtocol& window, const platform::Event& actionForEvent) override;
+    // Closes the open set, and only when the requesting window belongs to it: a request that
+    // outlived its set closes nothing.
+    void window(WindowProtocol& window, const platform::Event& requestsToCloseByEvent,
+                PresentationAction withAction) override;
+
+    // WindowDelegate: hands the poll window's action to the presentation source, and drops the
+    // open set when the closing window belongs to it.
+    void windowWillClose(const platform::Notification& notification) override;
+
+private:
+    PollWindowManager(std::shared_ptr<const PresentationSlideSpecificationsParserProtocol> parser,
+                      std::shared_ptr<const WindowSetFactoryProtocol> windowSetFactory);
+
+    void setCurrentWindowSet(std::shared_ptr<WindowSetProtocol> set);
+    bool belongsToOpenSet(const WindowProtocol* window) const;
+    void debug(const std::string& message) const;
+
+    const std::shared_ptr<const WindowSetFactoryProtocol> windowSetFactory_;
+    const std::shared_ptr<const PresentationSlideSpecificationsParserProtocol> presentationSlideSpecificationsParser_;
+    std::shared_ptr<const PresentationSlideSpecificationsProtocol> lastPresentationSlideSpecifications_;
+    std::shared_ptr<WindowSetProtocol> currentWindowSet_;
+    std::atomic<bool> windowSetOpen_{false};
+};
+
+} // namespace velmora

@@ -1,0 +1,165 @@
+#include "framework/display/web/WebViewController.h"
+
+#include "framework/core/ErrorHandlerProtocol.h"
+#include "framework/core/VelmoraApp.h"
+#include "framework/core/VelmoraBundles.h"
+#include "framework/display/windows/VelmoraWindow.h"
+#include "framework/display/windowset/ResourceFault.h"
+#include "platform/appkit/View.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/webkit/WebDataSource.h"
+#include "platform/webkit/WebFrame.h"
+
+namespace velmora {
+
+namespace {
+
+std::optional<platform::Url> requestUrl(const std::shared_ptr<platform::WebDataSource>& source) {
+    return source ? source->request().url : std::nullopt;
+}
+
+// The URL a failed load names in its error, when the data sources name none.
+std::optional<platform::Url> failingUrl(const platform::Error& error) {
+    for (const char* key : {"NSErrorFailingURLKey", "NSErrorFailingURLStringKey"}) {
+        const auto value = error.userInfo().get(key);
+        if (auto url = value.urlValue()) return url;
+        if (auto text = value.stringValue()) return platform::Url::parse(*text);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+const std::optional<platform::Url>& WebViewController::loadingURL() {
+    static const auto* url = new std::optional<platform::Url>([] {
+        const auto& bundle = VelmoraBundles::framework();
+        return bundle ? bundle->urlForResource("loading-backup", "html") : std::nullopt;
+    }());
+    if (!*url) ResourceFault::reportMissing("loading-backup.html");
+    return *url;
+}
+
+std::shared_ptr<VelmoraWindow> WebViewController::velmoraWindow() {
+    if (auto cached = velmoraWindow_.lock()) return cached;
+    if (!isViewLoaded()) return nullptr;
+    auto window = std::dynamic_pointer_cast<VelmoraWindow>(view()->window());
+    velmoraWindow_ = window;
+    return window;
+}
+
+void WebViewController::loadURL(const platform::Url& url) {
+    const auto& loading = loadingURL();
+    auto target = loading && url == *loading ? loadingWebView() : webView();
+    if (!target) return;
+    if (auto frame = target->mainFrame()) frame->load(platform::UrlRequest(url));
+}
+
+void WebViewController::layoutWebViews() {
+    if (!isViewLoaded()) return;
+    const auto bounds = view()->bounds();
+    if (auto poll = webView()) poll->setFrame(bounds);
+    if (auto loading = loadingWebView()) loading->setFrame(bounds);
+}
+
+std::shared_ptr<platform::Event> WebViewController::localEventDetected(const std::shared_ptr<platform::Event>& event) {
+    auto window = velmoraWindow();
+    if (!window) return event;
+    return window->responds(event) ? nullptr : event;
+}
+
+void WebViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    if (auto poll = webView()) {
+        auto self = sharedAs<WebViewController>();
+        poll->setShouldCloseWithWindow(true);
+        poll->setFrameLoadDelegate(std::static_pointer_cast<platform::WebFrameLoadDelegate>(self));
+        poll->setUIDelegate(std::static_pointer_cast<platform::WebUIDelegate>(self));
+        poll->setEditingDelegate(std::static_pointer_cast<platform::WebEditingDelegate>(self));
+    }
+    if (const auto& loading = loadingURL()) loadURL(*loading);
+}
+
+void WebViewController::viewWillDisappear() {
+    ViewController::viewWillDisappear();
+    removeEventMonitor();
+}
+
+bool WebViewController::setOutlet(const std::string& name, const std::shared_ptr<platform::Object>& object) {
+    if (name == "webView") {
+        webView_ = std::dynamic_pointer_cast<platform::WebView>(object);
+        return true;
+    }
+    if (name == "loadingWebView") {
+        loadingWebView_ = std::dynamic_pointer_cast<platform::WebView>(object);
+        return true;
+    }
+    return ViewController::setOutlet(name, object);
+}
+
+std::string WebViewController::contentDescription() const {
+    auto loading = loadingWebView();
+    auto poll = webView();
+    if (!poll || (loading && !loading->isHidden())) return "loading page";
+    const auto url = poll->mainFrameUrl();
+    return "poll page " + (url ? url->absoluteString() : std::string()) + " \"" + poll->mainFrameTitle() + "\"";
+}
+
+void WebViewController::didFinishLoad(platform::WebView&, platform::WebFrame& frame) {
+    const auto url = requestUrl(frame.dataSource());
+    if (!url) return;
+    const auto& loading = loadingURL();
+    if (loading && *url == *loading) return;
+
+    if (auto loadingView = loadingWebView()) loadingView->setHidden(true);
+    removeEventMonitor();
+    // The monitor holds the controller until it is removed.
+    auto self = sharedAs<WebViewController>();
+    eventHandler_ = platform::Event::addLocalMonitor(
+        platform::Event::leftMouseDownMask | platform::Event::rightMouseDownMask | platform::Event::keyDownMask,
+        [self](const std::shared_ptr<platform::Event>& event) { return self->localEventDetected(event); });
+    if (auto window = velmoraWindow()) window->contentDidChange();
+}
+
+void WebViewController::didFailProvisionalLoad(platform::WebView&, const platform::Error& error,
+                                               platform::WebFrame& frame) {
+    // The request that failed, not the page committed before it.
+    auto url = requestUrl(frame.provisionalDataSource());
+    if (!url) url = failingUrl(error);
+    if (!url) url = requestUrl(frame.dataSource());
+    reportFailure(error, url);
+}
+
+void WebViewController::didFailLoad(platform::WebView&, const platform::Error& error, platform::WebFrame& frame) {
+    auto url = requestUrl(frame.dataSource());
+    if (!url) url = failingUrl(error);
+    reportFailure(error, url);
+}
+
+std::vector<std::shared_ptr<platform::MenuItem>> WebViewController::contextMenuItems(
+    platform::WebView&, const platform::Dictionary&, const std::vector<std::shared_ptr<platform::MenuItem>>&) {
+    return {};
+}
+
+bool WebViewController::shouldChangeSelectedDOMRange(platform::WebView&, const std::optional<platform::DomRange>&,
+                                                     const std::optional<platform::DomRange>&,
+                                                     platform::SelectionAffinity, bool) {
+    return false;
+}
+
+void WebViewController::reportFailure(const platform::Error& error, const std::optional<platform::Url>& url) const {
+    if (!url || url->absoluteString().empty()) return;
+    auto app = VelmoraApp::shared();
+    auto handler = app ? app->errorHandler() : nullptr;
+    if (!handler) return;
+    platform::Dictionary metaData;
+    metaData.set("url", platform::Value(*url));
+    handler->track(error, metaData);
+}
+
+void WebViewController::removeEventMonitor() {
+    if (!eventHandler_) return;
+    platform::Event::removeMonitor(eventHandler_);
+    eventHandler_.reset();
+}
+
+} // namespace velmora

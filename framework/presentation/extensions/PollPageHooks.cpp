@@ -1,0 +1,35 @@
+#include "framework/presentation/extensions/PollPageHooks.h"
+
+#include "framework/display/manager/VelmoraKeyCodes.h"
+#include "framework/display/web/JavaScriptEvaluatorProtocol.h"
+#include "framework/presentation/extensions/ManualTriggerJavaScriptCode.h"
+#include "platform/appkit/Event.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+namespace velmora {
+
+bool PollPageHooks::isTakeableEvent(const platform::Event& event) {
+    switch (event.type()) {
+    case platform::EventType::leftMouseDown: return true;
+    case platform::EventType::keyDown: {
+        const auto key = event.firstCharacterIgnoringModifiers();
+        return key && *key == VelmoraKeyCodes::RightArrow;
+    }
+    default: return false;
+    }
+}
+
+bool PollPageHooks::resultsTriggerInvokedOrUnknown(const JavaScriptEvaluatorProtocol& evaluator) {
+    const auto invoked = evaluator.evaluateJavaScriptSync(ManualTriggerJavaScriptCode::evaluatePollResults);
+    return !invoked || lowercased(*invoked) == "true";
+}
+
+std::string PollPageHooks::lowercased(const std::string& text) {
+    std::string result;
+    icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getDefault()).toUTF8String(result);
+    return result;
+}
+
+} // namespace velmora

@@ -1,0 +1,274 @@
+#include "framework/display/manager/PollWindowManager.h"
+#include "framework/display/windows/PresenterWindow.h"
+#include "framework/display/windows/VelmoraWindow.h"
+#include "framework/display/windowset/WindowSetFactory.h"
+#include "framework/presentation/parsing/PollSpecifications.h"
+#include "framework/presentation/parsing/PollSpecificationsParser.h"
+#include "framework/presentation/parsing/PresentationSlideSpecificationsParser.h"
+#include "platform/appkit/Event.h"
+#include "platform/appkit/Screen.h"
+#include "platform/foundation/UrlComponents.h"
+#include "tests/display/DisplayAppFixture.h"
+#include "tests/display/PlainWindowFactory.h"
+
+namespace velmora {
+namespace {
+
+using platform::Event;
+using platform::EventType;
+using testing::PlainWindowFactory;
+using testing::StubPresentationSource;
+
+std::shared_ptr<const SlideDetailsProtocol> slide(std::int64_t number, std::string notes, std::int32_t pid = 77) {
+    return std::make_shared<SlideDetails>(std::make_shared<PresentationDetails>(std::nullopt), number, std::move(notes),
+                                          std::make_shared<SlideSource>(SlideSourceId::pid(pid), nullptr));
+}
+
+std::shared_ptr<Event> key(const std::string& utf8, platform::EventModifierFlags flags = 0,
+                           EventType type = EventType::keyDown) {
+    return Event::keyEvent(type, utf8, 0, flags);
+}
+const std::string rightArrow = "\xEF\x9C\x83";  // U+F703
+const std::string leftArrow = "\xEF\x9C\x82";   // U+F702
+const std::string pageUp = "\xEF\x9C\xAC";      // U+F72C
+const std::string pageDown = "\xEF\x9C\xAD";    // U+F72D
+
+// An extension that takes every left click.
+class TakesLeftClicks final : public PollSpecificationsExtensionProtocol {
+public:
+    bool specifications(const PollSpecificationsProtocol&, const Event& event, const platform::Object*) const override {
+        ++offered;
+        return event.type() == EventType::leftMouseDown;
+    }
+    platform::UrlComponents modifyingUrlComponents(platform::UrlComponents components) const override {
+        return components;
+    }
+    mutable int offered = 0;
+};
+
+class TakesLeftClicksParser final : public PollSpecificationsExtensionParserProtocol {
+public:
+    std::optional<PollSpecificationsExtensions> parseExtension(const std::string& notes) const override {
+        if (notes.find("<take>") == std::string::npos) return std::nullopt;
+        return PollSpecificationsExtensions{extension};
+    }
+    std::shared_ptr<TakesLeftClicks> extension = std::make_shared<TakesLeftClicks>();
+};
+
+class PollWindowManagerTest : public testing::DisplayAppFixture {
+protected:
+    void SetUp() override {
+        DisplayAppFixture::SetUp();
+        launch();
+        manager = PollWindowManager::make(
+            std::make_shared<PresentationSlideSpecificationsParser>(std::make_shared<PollSpecificationsParser>(
+                PollSpecificationsExtensionParsers{extensionParser})),
+            std::make_shared<WindowSetFactory>(WindowSetFactory::WindowFactories{
+                {WindowClassification::presentationView, pollFactory},
+                {WindowClassification::presenterView, presenterFactory}}));
+    }
+
+    std::shared_ptr<VelmoraWindow> pollWindow() const {
+        auto set = manager->currentWindowSet();
+        return set ? std::dynamic_pointer_cast<VelmoraWindow>(set->velmoraWindow()) : nullptr;
+    }
+    std::size_t ourVisibleWindows() const {
+        auto desktop = platform::Desktop::current();
+        return desktop->windowServer().windowsOf(desktop->ownProcessIdentifier()).size();
+    }
+    std::vector<std::string> managerLog() const { return logMessages("PollWindowManager"); }
+
+    std::shared_ptr<TakesLeftClicksParser> extensionParser = std::make_shared<TakesLeftClicksParser>();
+    std::shared_ptr<PlainWindowFactory> pollFactory = std::make_shared<PlainWindowFactory>(PlainWindowFactory::Kind::poll);
+    std::shared_ptr<PlainWindowFactory> presenterFactory =
+        std::make_shared<PlainWindowFactory>(PlainWindowFactory::Kind::presenter);
+    std::shared_ptr<PollWindowManager> manager;
+};
+
+// --- A: slide changes -------------------------------------------------------------------------
+
+TEST_F(PollWindowManagerTest, PollSlideOpensThePollWindowOverTheSlidesAndThePresenterWindowOverThePresenterView) {
+    manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+
+    auto set = manager->currentWindowSet();
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(set->presenterWindow());
+    EXPECT_TRUE(manager->isWindowSetOpen());
+    auto poll = pollWindow();
+    auto presenter = std::dynamic_pointer_cast<PresenterWindow>(set->presenterWindow());
+    ASSERT_TRUE(poll && presenter);
+    EXPECT_TRUE(poll->isVisible() && presenter->isVisible());
+    // Screen space: the right screen starts at x 1920.
+    EXPECT_EQ(poll->frame(), platform::Rect(1920, 0, 1920, 1080));
+    EXPECT_EQ(presenter->frame(), platform::Rect(0, 0, 1920, 1080));
+    EXPECT_EQ(poll->level(), 1000);
+    EXPECT_EQ(poll->screenDisplay()->displayId(), 2u);
+    EXPECT_EQ(poll->delegate().get(), static_cast<platform::WindowDelegate*>(manager.get()));
+    ASSERT_TRUE(manager->lastPresentationSlideSpecifications());
+    EXPECT_EQ(manager->lastPresentationSlideSpecifications()->presenterId(), testing::keynoteId);
+    ASSERT_EQ(managerLog().size(), 1u);
+    EXPECT_EQ(managerLog()[0].rfind("loading window with ", 0), 0u);
+}
+
+TEST_F(PollWindowManagerTest, SlideWithoutPollClosesBothWindowsWithoutACommand) {
+    manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+    manager->update(slide(4, "no poll here"), keynote);
+
+    EXPECT_FALSE(manager->currentWindowSet());
+    EXPECT_FALSE(manager->isWindowSetOpen());
+    EXPECT_EQ(ourVisibleWindows(), 0u);
+    EXPECT_TRUE(keynote->commands.empty());
+    const auto log = managerLog();
+    const std::vector<std::string> tail(log.begin() + 1, log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"closing windows", "destroying window", "destroying window"}));
+}
+
+TEST_F(PollWindowManagerTest, NoSlideOrNoPollWhileNothingIsOpenDoesNothing) {
+    manager->update(nullptr, keynote);
+    manager->update(slide(1, "plain"), keynote);
+    manager->update(slide(1, "<vlm>abc</vlm>"), nullptr);
+    EXPECT_FALSE(manager->currentWindowSet());
+    EXPECT_TRUE(managerLog().empty());
+    EXPECT_EQ(ourVisibleWindows(), 0u);
+}
+
+TEST_F(PollWindowManagerTest, NewPollSlideClosesTheOldSetBeforeAnyWindowOfTheNewOneIsBuilt) {
+    manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+    auto first = manager->currentWindowSet();
+    manager->update(slide(5, "<vlm>def</vlm>"), keynote);
+
+    auto second = manager->currentWindowSet();
+    ASSERT_TRUE(second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(ourVisibleWindows(), 2u);
+    // Presenter view first in the classification, so the order of building is presenter, poll.
+    EXPECT_EQ(presenterFactory->visibleWhenBuilt, (std::vector<std::size_t>{0, 0}));
+    EXPECT_EQ(pollFactory->visibleWhenBuilt, (std::vector<std::size_t>{1, 1}));
+    EXPECT_TRUE(keynote->commands.empty());
+}
+
+TEST_F(PollWindowManagerTest, PollSlideWithoutClassifiedWindowsOpensNothingButKeepsTheSpecifications) {
+    keynote->setWindows({});
+    manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+    EXPECT_FALSE(manager->currentWindowSet());
+    EXPECT_FALSE(manager->isWindowSetOpen());
+    EXPECT_TRUE(manager->lastPresentationSlideSpecifications());
+    EXPECT_EQ(ourVisibleWindows(), 0u);
+}
+
+TEST_F(PollWindowManagerTest, PowerPointGetsThePollWindowOnly) {
+    manager->update(slide(2, "<vlm>abc</vlm>"), powerPoint);
+    auto set = manager->currentWindowSet();
+    ASSERT_TRUE(set);
+    EXPECT_FALSE(set->presenterWindow());
+    EXPECT_EQ(ourVisibleWindows(), 1u);
+}
+
+// --- B to D: input, close requests, will-close ------------------------------------------------
+
+TEST_F(PollWindowManagerTest, RightArrowClosesTheSetOnALaterTurnAndHandsNextToTheSource) {
+    manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+    auto poll = pollWindow();
+
+    EXPECT_TRUE(poll->responds(key(rightArrow)));
+    // Still open while the event is handled.
+    EXPECT_TRUE(manager->currentWindowSet());
+    EXPECT_EQ(poll->lastPresentationAction(), PresentationAction::next);
+
+    platform::dispatch::runUntilIdle();
+    EXPECT_FALSE(manager->currentWindowSet());
+    EXPECT_EQ(ourVisibleWindows(), 0u);
+    EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{3, PresentationAction::next}}));
+    EXPECT_FALSE(manager->lastPresentationSlideSpecifications());
+}
+
+TEST_F(PollWindowManagerTest, TwoActionsBeforeTheCloseSendOneCommandTheLastAction) {
+    manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+    auto poll = pollWindow();
+    EXPECT_TRUE(poll->responds(key(rightArrow)));
+    EXPECT_TRUE(poll->responds(key("\x1B")));
+    platform::dispatch::runUntilIdle();
+    EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{3, PresentationAction::exit}}));
+}
+
+TEST_F(PollWindowManagerTest, ACloseRequestThatOutlivedItsSetClosesNothing) {
+    manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+    auto oldPoll = pollWindow();
+    EXPECT_TRUE(oldPoll->responds(key(rightArrow)));
+    // The presenter moved on by other means before the request ran.
+    manager->update(slide(7, "<vlm>def</vlm>"), keynote);
+    auto current = manager->currentWindowSet();
+    ASSERT_TRUE(current);
+
+    platform::dispatch::runUntilIdle();
+    EXPECT_EQ(manager->currentWindowSet(), current);
+    EXPECT_EQ(ourVisibleWindows(), 2u);
+}
+
+TEST_F(PollWindowManagerTest, AWindowOutsideTheOpenSetClosingLeavesTheSetOpen) {
+    manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+    auto stray = std::make_shared<VelmoraWindow>(platform::Rect(0, 0, 10, 10), platform::Window::borderlessStyle);
+    stray->setDelegate(manager);
+    stray->orderFront(nullptr);
+    stray->close();
+    EXPECT_TRUE(manager->currentWindowSet());
+    EXPECT_TRUE(manager->isWindowSetOpen());
+}
+
+TEST_F(PollWindowManagerTest, ClosingByOtherMeansWithoutActionEmptiesTheSetAndSendsNothing) {
+    manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+    pollWindow()->close();
+    EXPECT_FALSE(manager->currentWindowSet());
+    EXPECT_TRUE(keynote->commands.empty());
+    EXPECT_TRUE(manager->lastPresentationSlideSpecifications());
+}
+
+TEST_F(PollWindowManagerTest, ATakenClickIsNoActionAndTheWindowsStay) {
+    manager->update(slide(3, "<vlm>abc</vlm> <take>"), keynote);
+    auto poll = pollWindow();
+    EXPECT_FALSE(poll->responds(Event::mouseEvent(EventType::leftMouseDown, {5, 5})));
+    EXPECT_FALSE(poll->lastPresentationAction());
+    platform::dispatch::runUntilIdle();
+    EXPECT_TRUE(manager->currentWindowSet());
+    // A right click is offered to the extension too, which lets it through.
+    EXPECT_TRUE(poll->responds(Event::mouseEvent(EventType::rightMouseDown, {5, 5})));
+    EXPECT_EQ(extensionParser->extension->offered, 2);
+}
+
+TEST_F(PollWindowManagerTest, APollWindowWhoseDelegateIsGoneTakesNoEvent) {
+    manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+    auto poll = pollWindow();
+    poll->setPresentationActionDelegate({});
+    EXPECT_FALSE(poll->responds(key(rightArrow)));
+    EXPECT_FALSE(poll->lastPresentationAction());
+    EXPECT_FALSE(poll->hasTitleBar());
+}
+
+// --- The input mapping ------------------------------------------------------------------------
+
+TEST(PollWindowManagerMappingTest, InputMappingTable) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<Event> event;
+        std::optional<PresentationAction> action;
+    };
+    const std::vector<Case> cases = {
+        {"left click", Event::mouseEvent(EventType::leftMouseDown, {1, 1}), PresentationAction::next},
+        {"right click", Event::mouseEvent(EventType::rightMouseDown, {1, 1}), PresentationAction::previous},
+        {"right arrow", key(rightArrow), PresentationAction::next},
+        {"shift right arrow", key(rightArrow, Event::shiftModifier), PresentationAction::next},
+        {"page down", key(pageDown), PresentationAction::next},
+        {"left arrow", key(leftArrow), PresentationAction::previous},
+        {"page up", key(pageUp), PresentationAction::previous},
+        {"escape", key("\x1B"), PresentationAction::exit},
+        {"letter", key("a"), std::nullopt},
+        {"space", key(" "), std::nullopt},
+        {"return", key("\r"), std::nullopt},
+        {"right arrow released", key(rightArrow, 0, EventType::keyUp), std::nullopt},
+        {"no characters", key(""), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PollWindowManager::action(*c.event), c.action) << c.name;
+}
+
+} // namespace
+} // namespace velmora
