@@ -38,7 +38,7 @@ constexpr const char* playingShow = R"({
         {
           "name": "Signals.key", "path": "/Users/presenter/Documents/Signals.key",
           "slides": [
-            { "notes": "First slide. <vlm>abc123</vlm>" },
+            { "notes": "First slide." },
             { "notes": "Second slide." },
             { "notes": "Third slide." }
           ]
