@@ -143,7 +143,8 @@ void VelmoraApp::slideSourceDetected(const platform::Notification& notification)
     if (errorHandler_) {
         errorHandler_->breadcrumb(VelmoraKeys::applicationName, sourceDetails->description());
         errorHandler_->breadcrumb(VelmoraKeys::slideNumber, static_cast<long long>(slide->number()));
-        errorHandler_->breadcrumb(VelmoraKeys::slideNotes, slide->notes());
+        // Shared, not copied: unchanged notes then compare equal at once, whatever their size.
+        errorHandler_->breadcrumb(VelmoraKeys::slideNotes, platform::Value(slide->sharedNotes()));
         auto url = presentation->url();
         errorHandler_->breadcrumb(VelmoraKeys::presentationURL, url ? platform::Value(*url) : platform::Value());
     }

@@ -26,8 +26,13 @@ std::optional<double> Value::doubleValue() const {
 }
 
 std::optional<std::string> Value::stringValue() const {
-    if (auto* s = std::get_if<std::string>(&storage_)) return *s;
+    if (const auto* s = stringPointer()) return *s;
     return std::nullopt;
+}
+
+const std::string* Value::stringPointer() const {
+    if (auto* s = std::get_if<std::shared_ptr<const std::string>>(&storage_)) return s->get();
+    return nullptr;
 }
 
 std::optional<Url> Value::urlValue() const {
@@ -69,7 +74,7 @@ std::string Value::description() const {
     case Kind::boolean: return *boolValue() ? "1" : "0";
     case Kind::integer: return std::to_string(*intValue());
     case Kind::real: return formatReal(std::get<double>(storage_));
-    case Kind::string: return std::get<std::string>(storage_);
+    case Kind::string: return *stringPointer();
     case Kind::url: return std::get<Url>(storage_).absoluteString();
     case Kind::array: {
         std::string out = "(";
@@ -99,6 +104,7 @@ bool Value::operator==(const Value& other) const {
     if (kind() != other.kind()) return false;
     switch (kind()) {
     // The same shared contents are equal without a walk (unchanged writes compare this way).
+    case Kind::string: return stringPointer() == other.stringPointer() || *stringPointer() == *other.stringPointer();
     case Kind::array: return arrayValue() == other.arrayValue() || *arrayValue() == *other.arrayValue();
     case Kind::dictionary:
         return dictionaryValue() == other.dictionaryValue() || *dictionaryValue() == *other.dictionaryValue();

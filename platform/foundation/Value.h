@@ -33,9 +33,14 @@ public:
     Value(long long i) : storage_(static_cast<std::int64_t>(i)) {}
     Value(unsigned i) : storage_(static_cast<std::int64_t>(i)) {}
     Value(double d) : storage_(d) {}
-    Value(const char* s) : storage_(std::string(s)) {}
-    Value(std::string s) : storage_(std::move(s)) {}
-    Value(std::string_view s) : storage_(std::string(s)) {}
+    Value(const char* s) : storage_(std::make_shared<const std::string>(s)) {}
+    Value(std::string s) : storage_(std::make_shared<const std::string>(std::move(s))) {}
+    Value(std::string_view s) : storage_(std::make_shared<const std::string>(s)) {}
+    // Shares an immutable text with whoever made it (large presenter notes travel this way without
+    // a copy); null gives the null value.
+    Value(std::shared_ptr<const std::string> s) {
+        if (s) storage_ = std::move(s);
+    }
     Value(Url u) : storage_(std::move(u)) {}
     Value(Array a);
     Value(Dictionary d);
@@ -51,6 +56,8 @@ public:
     std::optional<std::int64_t> intValue() const;  // integers only
     std::optional<double> doubleValue() const;     // integers and reals
     std::optional<std::string> stringValue() const;
+    // The text itself, without a copy; null unless this is a text.
+    const std::string* stringPointer() const;
     std::optional<Url> urlValue() const;
     const Array* arrayValue() const;
     const Dictionary* dictionaryValue() const;
@@ -68,7 +75,9 @@ public:
     bool operator!=(const Value& other) const { return !(*this == other); }
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, Url, std::shared_ptr<const Array>,
+    // Texts are shared and immutable, like arrays and dictionaries, so copies cost no allocation.
+    std::variant<std::monostate, bool, std::int64_t, double, std::shared_ptr<const std::string>, Url,
+                 std::shared_ptr<const Array>,
                  std::shared_ptr<const Dictionary>, std::shared_ptr<Object>>
         storage_;
 };

@@ -16,6 +16,8 @@ public:
     virtual std::shared_ptr<const PresentationDetailsProtocol> presentationDetails() const = 0;
     virtual std::int64_t number() const = 0;
     virtual const std::string& notes() const = 0;  // empty when the slide has none
+    // The same notes as one immutable text that reports can hold without a copy.
+    virtual std::shared_ptr<const std::string> sharedNotes() const { return std::make_shared<const std::string>(notes()); }
     virtual std::shared_ptr<const SlideSourceProtocol> source() const = 0;
 };
 
@@ -38,6 +40,9 @@ public:
     const std::string& notes() const override {
         static const std::string none;
         return notes_ ? *notes_ : none;
+    }
+    std::shared_ptr<const std::string> sharedNotes() const override {
+        return notes_ ? notes_ : SlideDetailsProtocol::sharedNotes();
     }
     std::shared_ptr<const SlideSourceProtocol> source() const override { return source_; }
 

@@ -115,3 +115,15 @@ TEST(ValueTest, IntegerAndRealOfSameNumberAreDifferentValues) {
 
 } // namespace
 } // namespace platform
+
+TEST(ValueTest, SharedTextsTravelWithoutCopiesAndCompareByContents) {
+    auto notes = std::make_shared<const std::string>(std::string(1 << 20, 'n'));
+    const platform::Value shared(notes);
+    const platform::Value copy = shared;
+    EXPECT_EQ(shared.stringPointer(), notes.get());
+    EXPECT_EQ(copy.stringPointer(), notes.get());
+    EXPECT_EQ(shared, platform::Value(std::string(1 << 20, 'n')));
+    EXPECT_NE(shared, platform::Value(std::string(1 << 20, 'm')));
+    EXPECT_TRUE(platform::Value(std::shared_ptr<const std::string>()).isNull());
+    EXPECT_EQ(platform::Value(42).stringPointer(), nullptr);
+}
