@@ -3,6 +3,7 @@
 #include "platform/appkit/ProcessHandle.h"
 #include "platform/appkit/ProcessStatus.h"
 #include "platform/appkit/RegistryEntry.h"
+#include "platform/foundation/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,46 +45,15 @@ std::optional<std::string> runtimeFolder() {
     return folder;
 }
 
+// Entries are small files of our own user in a private folder; anything else is not read.
 std::optional<std::string> readSmallFile(const std::string& path) {
-    // No links, and never wait on a FIFO someone put there.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> text;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        info.st_size >= 0 && static_cast<std::size_t>(info.st_size) <= RegistryEntry::maximumSize) {
-        char buffer[RegistryEntry::maximumSize + 1];
-        std::size_t length = 0;
-        bool failed = false;
-        while (length < sizeof buffer) {
-            const ssize_t got = ::read(fd, buffer + length, sizeof buffer - length);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) failed = true;
-            if (got <= 0) break;
-            length += static_cast<std::size_t>(got);
-        }
-        if (!failed) text.emplace(buffer, length);
-    }
-    ::close(fd);
-    return text;
+    auto read = file::readRegular(path, RegistryEntry::maximumSize);
+    if (read.outcome != file::RegularFileRead::Outcome::read || read.status.st_uid != ::geteuid()) return std::nullopt;
+    return std::move(read.contents);
 }
 
 bool writeFileAtomically(const std::string& folder, const std::string& name, const std::string& text) {
-    std::string temporary = folder + "/." + name + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool written = ::fchmod(fd, 0600) == 0;
-    std::size_t done = 0;
-    while (written && done < text.size()) {
-        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) written = false;
-        else done += static_cast<std::size_t>(put);
-    }
-    written = ::close(fd) == 0 && written;
-    if (written && ::rename(temporary.c_str(), (folder + "/" + name).c_str()) == 0) return true;
-    ::unlink(temporary.c_str());
-    return false;
+    return file::writeAtomically(folder + "/" + name, text, 0600);
 }
 
 // Holds the folder's lock file while it lives; joins are one at a time across processes.
