@@ -165,7 +165,8 @@ public:
             done_ = true;
             return true;
         }
-        if (frame.members == 1 && frame.firstRawKey == urlTag) {
+        // A URL is written as a one-member object; its member may have been a dropped null.
+        if (frame.members == 1 && frame.firstRawKey == urlTag && !frame.dictionary.empty()) {
             if (auto text = frame.dictionary.begin()->second.stringValue())
                 if (auto url = Url::parse(*text)) return add(*url);
         }

@@ -104,6 +104,14 @@ TEST_F(UserDefaultsFileTest, EveryStorableKindSurvivesTheFile) {
     EXPECT_FALSE(reread->urlForKey("text"));
 }
 
+TEST(SettingsJsonTest, AUrlMarkerWhoseValueIsNullReadsAsAnEmptyDictionary) {
+    // Null members are dropped, so the one-member URL form can end up empty.
+    const auto domain = settingsFromJson(R"({"feed": {"$url": null}, "kept": 1})");
+    ASSERT_TRUE(domain);
+    EXPECT_EQ(domain->get("feed"), Value(Dictionary{}));
+    EXPECT_EQ(domain->get("kept"), Value(1));
+}
+
 TEST_F(UserDefaultsFileTest, UnstorableValuesAreRefusedAndChangeNothing) {
     auto defaults = open();
     ASSERT_TRUE(defaults->set("key", "kept"));
