@@ -22,7 +22,7 @@ public:
     // e.g. a text that is not valid UTF-8; its description never quotes the ticket.
     Result<std::string> encode(const FeedbackTicketProtocol& value) const;
 
-    const OutputFormatting outputFormatting;
+    const OutputFormatting outputFormatting{};
 };
 
 } // namespace velmora
