@@ -12,6 +12,7 @@
 #include "framework/display/windowset/PresenterWindowFactory.h"
 #include "framework/display/windowset/VelmoraWindowFactory.h"
 #include "framework/display/windowset/WindowSetFactory.h"
+#include "framework/interface/helpdesk/FreshdeskFeedbackHandler.h"
 #include "framework/presentation/extensions/JavaScriptExtensionParser.h"
 #include "framework/presentation/extensions/ManualTriggerExtensionParser.h"
 #include "framework/presentation/keynote/KeynoteSource.h"
@@ -52,12 +53,12 @@ std::shared_ptr<const ApplicationConfigurationProtocol> makeDefaultConfiguration
     auto errorHandler = std::make_shared<ErrorHandler>(platform::CrashReporter::shared(), platform::Analytics::shared(),
                                                        platform::ErrorTracker::shared());
 
-    // Not yet part of the application, and left empty: the status menu, the helpdesk client, the
-    // observer process manager and the update manager.
+    // Not yet part of the application, and left empty: the status menu, the observer process
+    // manager and the update manager.
     return std::make_shared<ApplicationConfiguration>(
         defaultWindowSetFactory(), std::make_shared<SpecsParserFactory>(),
         std::make_shared<PresentationChangeEventHandlerFactory>(), std::make_shared<UserNotificationManagerFactory>(),
-        /*feedbackHandler*/ nullptr, std::make_shared<ConnectionManager>(), /*observerApplicationManager*/ nullptr,
+        std::make_shared<FreshdeskFeedbackHandler>(std::make_shared<const JsonEncoder>(), HelpdeskSettings::fromMainBundle()), std::make_shared<ConnectionManager>(), /*observerApplicationManager*/ nullptr,
         std::make_shared<AppLogger>(), std::move(errorHandler),
         /*noObserverMode*/ std::nullopt, /*skipApplicationFolderCheck*/ std::nullopt,
         /*noErrorCheckUpdate*/ std::nullopt, ApplicationConfiguration::defaultPresentationSources(),
