@@ -91,6 +91,8 @@ TEST_F(UncaughtExceptionTest, OnAThreadedSerialQueueReachesTheHandler) {
     auto queue = DispatchQueue::makeSerial("throwing");
     queue->async([] { throw std::out_of_range("from a serial queue"); });
     EXPECT_EQ(waitForSeen(1), (std::vector<Seen>{{"out_of_range", "from a serial queue"}}));
+    // The worker reads the setting after the handler ran; let it finish before the settings go.
+    queue->sync([] {});
 }
 
 TEST_F(UncaughtExceptionTest, CrashingReportsFirstThenEndsTheProcessAbnormally) {
