@@ -1,5 +1,6 @@
 #include "framework/core/ObserverApp.h"
 
+#include "framework/core/AppLogger.h"
 #include "framework/core/Observer.h"
 
 #include "platform/appkit/Application.h"
@@ -21,6 +22,8 @@ void ObserverApp::launch(const platform::Notification&,
     if (!forRunningApplication) return;
     // Held for the life of the process: the registration must outlive this call.
     static const auto* watch = new std::pair(forRunningApplication, std::make_shared<Observer>(watchedInstanceEnded));
+    AppLogger().log(LogLevel::debug, *watch->second,
+                    "watching the main instance (pid " + std::to_string(forRunningApplication->processIdentifier()) + ")");
     watch->first->addObserver(watch->second, platform::RunningApplication::isTerminatedKey);
     // It may have ended before we registered; its change is then already behind us.
     if (watch->first->isTerminated()) watchedInstanceEnded();
