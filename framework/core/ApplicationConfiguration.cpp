@@ -3,6 +3,7 @@
 #include "framework/core/AppLogger.h"
 #include "framework/core/CommandLineOption.h"
 #include "framework/core/LoggerErrorHandler.h"
+#include "framework/core/ObserverApplicationManager.h"
 
 #include "platform/foundation/ProcessInfo.h"
 
@@ -22,7 +23,8 @@ ApplicationConfiguration::ApplicationConfiguration(
     std::optional<PollSpecificationsExtensionParsers> pollSpecificationsExtensionParsers,
     std::shared_ptr<StatusMenuProtocol> statusController,
     std::optional<UpdateManagerSpecification> updateManagerSpecification)
-    : observerApplicationManager_(std::move(observerApplicationManager)),
+    : observerApplicationManager_(observerApplicationManager ? std::move(observerApplicationManager)
+                                                             : std::make_shared<ObserverApplicationManager>()),
       connectionManager_(std::move(connectionManager)), noObserverMode_(noObserverMode.value_or(false)),
       windowSetFactory_(std::move(windowSetFactory)), specsParserFactory_(std::move(specsParserFactory)),
       presentationChangeEventHandlerFactory_(std::move(presentationChangeEventHandlerFactory)),

@@ -15,8 +15,8 @@ namespace velmora {
 class ApplicationConfiguration final : public ApplicationConfigurationProtocol {
 public:
     // Arguments 5 to 9 may be null and the rest left out; empty ones take these defaults: an
-    // AppLogger, a LoggerErrorHandler, noObserverMode false, both flags from the command line, no
-    // sources, no extension parsers. Without an observer manager no observer process is started.
+    // ObserverApplicationManager, an AppLogger, a LoggerErrorHandler, noObserverMode false, both
+    // flags from the command line, no sources, no extension parsers.
     ApplicationConfiguration(
         std::shared_ptr<const WindowSetFactoryProtocol> windowSetFactory,
         std::shared_ptr<const SpecsParserFactoryProtocol> specsParserFactory,

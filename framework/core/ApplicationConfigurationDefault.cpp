@@ -5,6 +5,7 @@
 #include "framework/core/AppLogger.h"
 #include "framework/core/ConnectionManager.h"
 #include "framework/core/ErrorHandler.h"
+#include "framework/core/ObserverApplicationManager.h"
 #include "framework/core/UserNotificationManager.h"
 
 #include "framework/core/VelmoraApp.h"
@@ -53,12 +54,12 @@ std::shared_ptr<const ApplicationConfigurationProtocol> makeDefaultConfiguration
     auto errorHandler = std::make_shared<ErrorHandler>(platform::CrashReporter::shared(), platform::Analytics::shared(),
                                                        platform::ErrorTracker::shared());
 
-    // Not yet part of the application, and left empty: the status menu, the observer process
-    // manager and the update manager.
+    // Not yet part of the application, and left empty: the status menu and the update manager.
     return std::make_shared<ApplicationConfiguration>(
         defaultWindowSetFactory(), std::make_shared<SpecsParserFactory>(),
         std::make_shared<PresentationChangeEventHandlerFactory>(), std::make_shared<UserNotificationManagerFactory>(),
-        std::make_shared<FreshdeskFeedbackHandler>(std::make_shared<const JsonEncoder>(), HelpdeskSettings::fromMainBundle()), std::make_shared<ConnectionManager>(), /*observerApplicationManager*/ nullptr,
+        std::make_shared<FreshdeskFeedbackHandler>(std::make_shared<const JsonEncoder>(), HelpdeskSettings::fromMainBundle()),
+        std::make_shared<ConnectionManager>(), std::make_shared<ObserverApplicationManager>(),
         std::make_shared<AppLogger>(), std::move(errorHandler),
         /*noObserverMode*/ std::nullopt, /*skipApplicationFolderCheck*/ std::nullopt,
         /*noErrorCheckUpdate*/ std::nullopt, ApplicationConfiguration::defaultPresentationSources(),

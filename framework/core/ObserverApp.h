@@ -15,9 +15,10 @@ class ObserverApp {
 public:
     ObserverApp() = delete;
 
-    // Enters observer mode for `forRunningApplication`: no Dock icon. The watchdog that reacts
-    // to the main instance's end is not part of this build yet, so the process stays idle until
-    // it is asked to quit.
+    // Enters observer mode for `forRunningApplication`: no Dock icon, and the process watches that
+    // instance. The feedback form that should follow the main instance's end is not part of this
+    // build yet, so for now the observer quits when the instance it watches has ended (however it
+    // ended), and never outlives it.
     static void launch(const platform::Notification& withNotification,
                        const std::shared_ptr<platform::RunningApplication>& forRunningApplication);
 };

@@ -5,7 +5,7 @@
 #include "framework/core/ApplicationObservers.h"
 #include "framework/core/ConnectionManagerProtocol.h"
 #include "framework/core/Observer.h"
-#include "framework/core/ObserverApplicationManagerProtocol.h"
+#include "framework/core/ObserverApplicationManager.h"
 #include "framework/core/TZWindowController.h"
 #include "framework/core/UserNotificationCenter.h"
 #include "framework/core/UserNotificationManager.h"
@@ -35,6 +35,10 @@ namespace velmora {
 namespace {
 
 constexpr const char* sourcesKey = "sources";
+
+// How long quitting waits for the observer process to end: long enough for a slow start under
+// sanitizers, short enough that quitting never hangs.
+constexpr double observerQuitTimeout = 10.0;
 
 // Update framework error codes: the feed could not be loaded or parsed, and the application runs
 // from a read-only disk image. Any domain.
@@ -86,11 +90,9 @@ VelmoraApp::VelmoraApp(const ApplicationConfigurationProtocol& configuration)
         presentationSlideSpecificationsParser_ =
             factory->presentationSlideSpecificationsParser(configuration.pollSpecificationsExtensionParsers());
 
-    if (!configuration.noObserverMode()) {
-        // Without a manager there is no observer process; quitting then terminates at once.
-        if (auto manager = configuration.observerApplicationManager())
-            observerApplication_ = manager->requestObserverApplication();
-    }
+    // A failed launch leaves none: quitting then terminates at once.
+    const bool wantsObserver = !configuration.noObserverMode() && configuration.observerApplicationManager();
+    if (wantsObserver) observerApplication_ = configuration.observerApplicationManager()->requestObserverApplication();
 
     noErrorCheckUpdate_ = configuration.noErrorCheckUpdate();
     errorHandler_ = configuration.errorHandler();
@@ -186,6 +188,14 @@ void VelmoraApp::quit(std::shared_ptr<platform::Object> sender) {
     if (waitForObserver) {
         observer->addObserver(terminatingObserver_, platform::RunningApplication::isTerminatedKey);
         observer->terminate();
+        // An observer that does not end in time must not keep us from quitting: it is ended
+        // by force (only a process of our own bundle and user) and we go on terminating.
+        platform::DispatchQueue::main()->asyncAfter(
+            platform::DispatchTime::now() + observerQuitTimeout, [observer] {
+                if (!observer->isTerminated() && ObserverApplicationManager::isOwnBundleProcess(*observer))
+                    observer->forceTerminate();
+                terminationCheck();
+            });
     }
     {
         std::lock_guard lock(statusMutex_);

@@ -8,6 +8,7 @@
 #include "framework/core/LaunchPath.h"
 #include "framework/core/LoggerProtocol.h"
 #include "framework/core/ObserverApp.h"
+#include "framework/core/QuitRequestDelegate.h"
 #include "framework/core/VelmoraBundles.h"
 #include "framework/core/VelmoraPresentationHost.h"
 
@@ -92,6 +93,8 @@ void VelmoraApp::launch(const platform::Notification&,
     platform::Application::shared()->setActivationPolicy(platform::ApplicationActivationPolicy::accessory);
 
     publishShared(make(*configuration));
+    // Signals and the desktop's quit request quit through the application object, observer first.
+    platform::Application::shared()->setDelegate(QuitRequestDelegate::shared());
     // Presentation tracking finds the logger and the monitor through this.
     PresentationHost::registerHost(std::make_shared<VelmoraPresentationHost>());
     auto app = shared();

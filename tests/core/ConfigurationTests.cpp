@@ -2,6 +2,7 @@
 #include "framework/core/ApplicationConfiguration.h"
 #include "framework/core/ErrorHandler.h"
 #include "framework/core/LoggerErrorHandler.h"
+#include "framework/core/ObserverApplicationManager.h"
 
 #include "framework/presentation/keynote/KeynoteSource.h"
 #include "framework/presentation/powerpoint/PowerPointSource.h"
@@ -40,6 +41,8 @@ TEST(Configuration, DesignatedInitializerFillsTheDefaults) {
     ApplicationConfiguration configuration(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                            nullptr);
 
+    EXPECT_NE(std::dynamic_pointer_cast<const ObserverApplicationManager>(configuration.observerApplicationManager()),
+              nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<AppLogger>(configuration.logger()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<LoggerErrorHandler>(configuration.errorHandler()), nullptr);
     EXPECT_FALSE(configuration.noObserverMode());
@@ -83,6 +86,7 @@ TEST(Configuration, DefaultIsBuiltOnceAndStartsTheServices) {
     EXPECT_NE(first->userNotificationManagerFactory(), nullptr);
     EXPECT_NE(first->connectionManager(), nullptr);
     EXPECT_FALSE(first->noObserverMode());
+    EXPECT_NE(std::dynamic_pointer_cast<const ObserverApplicationManager>(first->observerApplicationManager()), nullptr);
 
     // Keynote is asked first on every tick.
     auto sources = first->sources();

@@ -46,9 +46,11 @@ protected:
         ::testing::Mock::AllowLeak(mock);
     }
 
-    // A configuration over the doubles; the move-to-Applications offer is skipped.
+    // A configuration over the doubles; the move-to-Applications offer is skipped. Without a
+    // manager given, no observer process (a real one would start another process).
     std::shared_ptr<ApplicationConfiguration> configuration(
         std::shared_ptr<const ObserverApplicationManagerProtocol> observerManager = nullptr) {
+        if (!observerManager) observerManager = std::make_shared<FakeObserverApplicationManager>(nullptr);
         return std::make_shared<ApplicationConfiguration>(
             nullptr, nullptr, monitorFactory, nullptr, nullptr, connectionManager, std::move(observerManager), logger,
             errorHandler, /*noObserverMode*/ false, /*skipApplicationFolderCheck*/ true, /*noErrorCheckUpdate*/ false);
