@@ -3,6 +3,7 @@
 #include "platform/desktop/Scenario.h"
 #include "platform/desktop/Trace.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ProcessInfo.h"
 
 #include <unistd.h>
 
@@ -24,12 +25,22 @@ CurrentDesktop& currentDesktop() {
     return *current;
 }
 
+// The watchdog instance of the bundle runs with "--observerMode"; it plays the scenario's
+// observer actions and tags its trace lines, since it shares the main instance's output.
+ScenarioProcess ownScenarioProcess() {
+    const auto arguments = ProcessInfo::processInfo().arguments();
+    const bool observer = std::find(arguments.begin(), arguments.end(), "--observerMode") != arguments.end();
+    return observer ? ScenarioProcess::observer : ScenarioProcess::main;
+}
+
 std::shared_ptr<Desktop> desktopFromEnvironment() {
+    const auto process = ownScenarioProcess();
+    if (process == ScenarioProcess::observer) Trace::shared().setProcessTag("observer");
     const char* path = std::getenv("VELMORA_DESKTOP");
     if (path && *path) {
         auto result = Scenario::load(path);
         if (result) {
-            result.scenario->play();
+            result.scenario->play(process);
             return result.scenario->desktop();
         }
         std::fprintf(stderr, "velmora: desktop scenario not used: %s\n", result.error.c_str());

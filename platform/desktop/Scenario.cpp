@@ -359,14 +359,28 @@ private:
     void parseTimeline(const json& timeline) {
         for (std::size_t i = 0; i < timeline.size(); ++i) {
             const std::string where = "timeline[" + std::to_string(i) + "]";
-            const auto& entry = requireObject(timeline[i], where);
+            json entry = requireObject(timeline[i], where);
             ScenarioAction action;
+            action.process = processOf(entry, where);
             const std::string kind = text(entry, "action", where);
             action.time = actionTime(entry, where, kind);
             action.description = kind;
             buildAction(kind, entry, where, action);
             scenario_->actions_.push_back(std::move(action));
         }
+    }
+
+    // The optional "process" member, taken out of the entry so the actions' own keys stay strict.
+    static ScenarioProcess processOf(json& entry, const std::string& where) {
+        auto found = entry.find("process");
+        if (found == entry.end()) return ScenarioProcess::main;
+        ScenarioProcess process = ScenarioProcess::main;
+        if (*found == "observer")
+            process = ScenarioProcess::observer;
+        else if (*found != "main")
+            fail(where + ".process", "expected \"main\" or \"observer\"");
+        entry.erase(found);
+        return process;
     }
 
     // Seconds after play(): only times the main queue can schedule, so an action is never silently
@@ -543,10 +557,11 @@ Scenario::Result Scenario::load(const std::string& path) {
     return result;
 }
 
-void Scenario::play() const {
+void Scenario::play(ScenarioProcess process) const {
     auto queue = DispatchQueue::main();
     const auto start = DispatchTime::now();
     for (const auto& action : actions_) {
+        if (action.process != process) continue;
         queue->asyncAfter(start + action.time, [desktop = desktop_, action] {
             Trace::shared().emit("scenario", action.description);
             action.perform(*desktop);

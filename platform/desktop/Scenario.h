@@ -48,8 +48,13 @@
 
 namespace platform {
 
+// Which of our processes a timeline action is for: every process of the bundle builds its own
+// desktop from the same file, and each plays only its own actions.
+enum class ScenarioProcess { main, observer };
+
 struct ScenarioAction {
     double time = 0;          // seconds after play()
+    ScenarioProcess process = ScenarioProcess::main;  // "process": "main" (default) or "observer"
     std::string description;  // "key right", "startSlideShow keynote"
     std::function<void(Desktop& desktop)> perform;
 };
@@ -73,9 +78,9 @@ public:
     // In file order (not necessarily time order).
     const std::vector<ScenarioAction>& actions() const { return actions_; }
 
-    // Schedules every action on the main queue at its time from now; each is traced
-    // ("scenario: <description>") when it runs.
-    void play() const;
+    // Schedules the actions for `process` on the main queue at their times from now; each is
+    // traced ("scenario: <description>") when it runs.
+    void play(ScenarioProcess process = ScenarioProcess::main) const;
     // Runs one action now on the calling thread (traced the same way).
     void perform(std::size_t index) const;
 

@@ -62,6 +62,10 @@ std::string Trace::format(std::string_view category, std::string_view text) cons
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%7.3f ", now());
     std::string line = stamp;
+    {
+        std::lock_guard lock(mutex_);
+        if (!processTag_.empty()) line += "[" + processTag_ + "] ";
+    }
     line.append(category);
     line += ": ";
     for (char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
@@ -80,6 +84,11 @@ void Trace::emit(std::string_view category, std::string_view text) {
         (*sink)(line);
     else
         writeToStandardOutput(line);
+}
+
+void Trace::setProcessTag(std::string tag) {
+    std::lock_guard lock(mutex_);
+    processTag_ = std::move(tag);
 }
 
 void Trace::setSink(Sink sink) {

@@ -34,6 +34,10 @@ public:
     // (breaks become spaces) so one call is always one line.
     void emit(std::string_view category, std::string_view text);
 
+    // Names the process in every later line ("<time> [<tag>] <category>: <text>"), so lines of
+    // several processes of the bundle sharing one output can be told apart; empty: no tag.
+    void setProcessTag(std::string tag);
+
     // Null restores standard output. The sink is called outside the trace's lock, possibly from
     // several threads at once.
     void setSink(Sink sink);
@@ -58,6 +62,7 @@ private:
     std::shared_ptr<const Clock> clock_;
     double origin_ = 0;
     bool capturing_ = false;
+    std::string processTag_;
     std::vector<std::string> captured_;
 };
 

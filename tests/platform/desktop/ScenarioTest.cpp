@@ -4,6 +4,7 @@
 
 #include "platform/desktop/KeynoteSimulation.h"
 #include "platform/dispatch/DispatchBackend.h"
+#include "platform/dispatch/DispatchTime.h"
 #include "tests/platform/desktop/TraceCapture.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,36 @@ TEST_F(ScenarioTest, ExampleTimelinePlaysOnTheMainQueue) {
     EXPECT_TRUE(quit);
     EXPECT_TRUE(trace.contains("keynote: slide 2 of 5"));
     EXPECT_TRUE(trace.contains("scenario: quitDemo"));
+}
+
+TEST_F(ScenarioTest, EachProcessPlaysOnlyItsOwnActionsAndTheObserverTagsItsLines) {
+    constexpr const char* json = R"({"timeline": [
+        {"at": 1, "action": "quitDemo"},
+        {"at": 2, "action": "quitDemo", "process": "observer"},
+        {"at": 3, "action": "quitDemo", "process": "main"}]})";
+    auto result = Scenario::parse(json, "/tmp");
+    ASSERT_TRUE(result) << result.error;
+    const struct {
+        ScenarioProcess process;
+        std::vector<double> quitTimes;
+        std::string lineStart;
+    } cases[] = {{ScenarioProcess::main, {1, 3}, "  1.000 scenario: quitDemo"},
+                 {ScenarioProcess::observer, {2}, "  2.000 [observer] scenario: quitDemo"}};
+    for (const auto& c : cases) {
+        Trace::shared().clearCaptured();
+        Trace::shared().setProcessTag(c.process == ScenarioProcess::observer ? "observer" : "");
+        Trace::shared().restart();
+        std::vector<double> quitTimes;
+        const double start = DispatchTime::now().seconds;
+        result.scenario->desktop()->setQuitHandler([&] { quitTimes.push_back(DispatchTime::now().seconds - start); });
+        result.scenario->play(c.process);
+        dispatch::advance(5);
+        EXPECT_EQ(quitTimes, c.quitTimes);
+        ASSERT_FALSE(trace.lines().empty());
+        EXPECT_EQ(trace.lines().front(), c.lineStart);
+    }
+    Trace::shared().setProcessTag("");
+    EXPECT_FALSE(Scenario::parse(R"({"timeline": [{"at": 1, "action": "quitDemo", "process": "other"}]})", "/tmp"));
 }
 
 TEST_F(ScenarioTest, PicturesComeFromColoursBuiltInLooksAndPngFilesNextToTheScenario) {
