@@ -44,7 +44,7 @@ protected:
     std::filesystem::path runtime = bundle.folder() / "runtime";
 };
 
-TEST_F(SimultaneousLaunch, OneOfThreeQuitsAndTwoStay) {
+TEST_F(SimultaneousLaunch, AtLeastOneOfThreeQuitsAndAMainInstanceStays) {
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::vector<std::unique_ptr<AppProcess>> apps;
@@ -52,19 +52,31 @@ TEST_F(SimultaneousLaunch, OneOfThreeQuitsAndTwoStay) {
         for (std::size_t i = 0; i < apps.size(); ++i)
             ASSERT_TRUE(apps[i]->waitForLine(helperEnabled, startTimeout)) << "instance " << i;
 
-        // The one that came last finds two others before it: it asks to quit, after completing
-        // its launch. Which one that is depends on how the three were scheduled.
-        std::optional<std::size_t> quitter;
-        for (auto waited = 0ms; !quitter && waited < startTimeout; waited += 50ms)
-            for (std::size_t i = 0; i < apps.size() && !quitter; ++i)
-                if (auto status = apps[i]->waitForExit(i == 0 ? 50ms : 0ms)) {
-                    EXPECT_EQ(*status, 0);
-                    quitter = i;
+        // The one that came last finds two others before it (two main instances, or one with its
+        // observer) and asks to quit after completing its launch; which ones quit depends on how
+        // the three and their observers were scheduled, but the first to join always stays.
+        std::vector<bool> quit(apps.size(), false);
+        std::size_t quitters = 0;
+        for (auto waited = 0ms; quitters == 0 && waited < startTimeout; waited += 50ms)
+            for (std::size_t i = 0; i < apps.size(); ++i)
+                if (!quit[i])
+                    if (auto status = apps[i]->waitForExit(i == 0 ? 50ms : 0ms)) {
+                        EXPECT_EQ(*status, 0) << "instance " << i;
+                        quit[i] = true;
+                        ++quitters;
+                    }
+        ASSERT_GE(quitters, 1u) << "no instance quit";
+        // Give a second quitter the time its quit request takes.
+        for (std::size_t i = 0; i < apps.size(); ++i)
+            if (!quit[i])
+                if (auto status = apps[i]->waitForExit(1s)) {
+                    EXPECT_EQ(*status, 0) << "instance " << i;
+                    quit[i] = true;
+                    ++quitters;
                 }
-        ASSERT_TRUE(quitter) << "no instance quit";
+        EXPECT_LE(quitters, 2u) << "every instance quit";
         for (std::size_t i = 0; i < apps.size(); ++i) {
-            if (i == *quitter) continue;
-            EXPECT_FALSE(apps[i]->waitForExit(0ms)) << "instance " << i << " quit as well";
+            if (quit[i]) continue;
             apps[i]->signal(SIGTERM);
             EXPECT_EQ(apps[i]->waitForExit(exitTimeout), 0) << "instance " << i;
         }
