@@ -33,6 +33,7 @@
 #include "platform/webkit/WebView.h"
 
 #include "bench/support/PeakMemory.h"
+#include "tests/support/StubApplicationWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,19 +64,6 @@ public:
     void log(LogLevel, const platform::Object&, const std::string&) const override {}
 };
 
-class BenchWindow final : public ApplicationWindowProtocol {
-public:
-    explicit BenchWindow(platform::Rect bounds) : bounds_(bounds) {}
-    platform::Rect bounds() const override { return bounds_; }
-    std::int64_t layer() const override { return 0; }
-    const std::string& name() const override { return name_; }
-    std::int64_t number() const override { return 1; }
-
-private:
-    platform::Rect bounds_;
-    std::string name_;
-};
-
 class BenchSource final : public PresentationSource {
 public:
     const PresentationSourceMetadata& metadata() const override { return metadata_; }
@@ -87,8 +75,8 @@ public:
 private:
     PresentationSourceMetadata metadata_{"com.apple.iWork.Keynote"};
     std::shared_ptr<const DisplaySetProtocol> screens_ = std::make_shared<DisplaySet>(ClassifiedWindows{
-        {WindowClassification::presenterView, std::make_shared<BenchWindow>(platform::Rect(0, 0, 1920, 1080))},
-        {WindowClassification::presentationView, std::make_shared<BenchWindow>(platform::Rect(1920, 0, 1920, 1080))}});
+        {WindowClassification::presenterView, std::make_shared<testing::StubApplicationWindow>(platform::Rect(0, 0, 1920, 1080))},
+        {WindowClassification::presentationView, std::make_shared<testing::StubApplicationWindow>(platform::Rect(1920, 0, 1920, 1080))}});
 };
 
 class NoMonitor final : public PresentationChangeEventHandlerProtocol {

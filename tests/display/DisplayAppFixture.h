@@ -15,6 +15,7 @@
 #include "platform/foundation/InMemoryUserDefaultsStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/FakeLogger.h"
+#include "tests/support/StubApplicationWindow.h"
 #include "tests/support/MockErrorHandler.h"
 
 #include <gmock/gmock.h>
@@ -25,20 +26,6 @@
 #include <vector>
 
 namespace velmora::testing {
-
-// A window of the presentation application on the window server, by its bounds (y down).
-class StubApplicationWindow final : public ApplicationWindowProtocol {
-public:
-    explicit StubApplicationWindow(platform::Rect bounds) : bounds_(bounds) {}
-    platform::Rect bounds() const override { return bounds_; }
-    std::int64_t layer() const override { return 0; }
-    const std::string& name() const override { return name_; }
-    std::int64_t number() const override { return 1; }
-
-private:
-    platform::Rect bounds_;
-    std::string name_;
-};
 
 // A presentation source with fixed classified windows that records the commands it gets.
 class StubPresentationSource final : public PresentationSource {
