@@ -1,6 +1,6 @@
 // The application's entry point: everything happens in the framework, which reads the command
 // line itself.
-#include "framework/core/VelmoraApp.h"
+#include "framework/core/app/VelmoraApp.h"
 
 int main() {
     {

@@ -3,11 +3,11 @@
 // with both poll-page extensions (four script hooks evaluated in the page), and the process's
 // peak memory with a poll window open. Interface files come from this source tree: the benchmark
 // executable has no framework bundle.
-#include "framework/core/ApplicationConfiguration.h"
-#include "framework/core/LoggerProtocol.h"
-#include "framework/core/LoggerErrorHandler.h"
-#include "framework/core/StoryboardSpecifications.h"
-#include "framework/core/VelmoraApp.h"
+#include "framework/core/configuration/ApplicationConfiguration.h"
+#include "framework/core/logging/LoggerProtocol.h"
+#include "framework/core/errors/LoggerErrorHandler.h"
+#include "framework/core/app/StoryboardSpecifications.h"
+#include "framework/core/app/VelmoraApp.h"
 #include "framework/display/manager/PollWindowManager.h"
 #include "framework/display/web/JavaScriptEvaluator.h"
 #include "framework/display/web/WebViewController.h"

@@ -4,7 +4,7 @@
 // the time per tick, with error tracking off (no key, as shipped) and on, for a slide that never
 // changes and for one that changes every 10 s.
 #include "bench/support/PeakMemory.h"
-#include "framework/core/ErrorHandler.h"
+#include "framework/core/errors/ErrorHandler.h"
 
 #include "platform/foundation/Url.h"
 #include "platform/services/Analytics.h"

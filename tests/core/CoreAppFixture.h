@@ -2,8 +2,8 @@
 // The set-up of a test that builds the application object: manual dispatch on the test thread,
 // a default desktop, settings in memory, an exit hook instead of the process exit, and a
 // configuration over doubles.
-#include "framework/core/ApplicationConfiguration.h"
-#include "framework/core/VelmoraApp.h"
+#include "framework/core/configuration/ApplicationConfiguration.h"
+#include "framework/core/app/VelmoraApp.h"
 
 #include "platform/appkit/Application.h"
 #include "platform/desktop/Desktop.h"

@@ -2,8 +2,8 @@
 // The set-up of poll display tests: manual dispatch on the test thread, a desktop with two
 // 1920x1080 screens, settings in memory, and a launched application object (its logger, error
 // handler and a monitor that finds the test's presentation sources), published for the process.
-#include "framework/core/ApplicationConfiguration.h"
-#include "framework/core/VelmoraApp.h"
+#include "framework/core/configuration/ApplicationConfiguration.h"
+#include "framework/core/app/VelmoraApp.h"
 #include "framework/display/screen/ScreenDisplay.h"
 #include "framework/display/window/ApplicationWindowProtocol.h"
 #include "framework/presentation/monitor/PresentationChangeEventHandlerFactoryProtocol.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A logger that keeps every record in memory: level, the sender's type name and the message.
 // Thread-safe.
-#include "framework/core/LoggerProtocol.h"
+#include "framework/core/logging/LoggerProtocol.h"
 
 #include <mutex>
 #include <string>

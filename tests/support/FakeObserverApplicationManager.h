@@ -1,7 +1,7 @@
 #pragma once
 // An observer-process manager that hands out a preset running application (or none) and counts
 // how often it was asked. Main thread.
-#include "framework/core/ObserverApplicationManagerProtocol.h"
+#include "framework/core/observer/ObserverApplicationManagerProtocol.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A user-notification center that keeps what it was given to deliver. Main thread.
-#include "framework/core/UserNotificationCenter.h"
+#include "framework/core/notifications/UserNotificationCenter.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 // A gmock connection manager.
-#include "framework/core/ConnectionManagerProtocol.h"
+#include "framework/core/app/ConnectionManagerProtocol.h"
 
 #include <gmock/gmock.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A gmock error handler.
-#include "framework/core/ErrorHandlerProtocol.h"
+#include "framework/core/errors/ErrorHandlerProtocol.h"
 
 #include <gmock/gmock.h>
 

@@ -1,7 +1,7 @@
 #include "framework/display/manager/PollWindowManager.h"
 
-#include "framework/core/LoggerProtocol.h"
-#include "framework/core/VelmoraApp.h"
+#include "framework/core/logging/LoggerProtocol.h"
+#include "framework/core/app/VelmoraApp.h"
 #include "framework/display/manager/VelmoraKeyCodes.h"
 #include "framework/display/windows/VelmoraWindow.h"
 #include "framework/presentation/monitor/PresentationChangeEventHandlerProtocol.h"

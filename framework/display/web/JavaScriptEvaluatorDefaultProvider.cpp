@@ -1,7 +1,7 @@
 // The default provider of the JavaScript bridge: the web view of the poll window that is open now.
 #include "framework/display/web/JavaScriptEvaluator.h"
 
-#include "framework/core/VelmoraApp.h"
+#include "framework/core/app/VelmoraApp.h"
 #include "framework/display/manager/PollWindowManagerProtocol.h"
 #include "framework/display/web/WebViewControllerProtocol.h"
 #include "platform/webkit/WebView.h"

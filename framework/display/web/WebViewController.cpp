@@ -1,8 +1,8 @@
 #include "framework/display/web/WebViewController.h"
 
-#include "framework/core/ErrorHandlerProtocol.h"
-#include "framework/core/VelmoraApp.h"
-#include "framework/core/VelmoraBundles.h"
+#include "framework/core/errors/ErrorHandlerProtocol.h"
+#include "framework/core/app/VelmoraApp.h"
+#include "framework/core/app/VelmoraBundles.h"
 #include "framework/display/windows/VelmoraWindow.h"
 #include "framework/display/windowset/ResourceFault.h"
 #include "platform/appkit/View.h"

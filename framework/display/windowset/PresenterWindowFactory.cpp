@@ -1,6 +1,6 @@
 #include "framework/display/windowset/PresenterWindowFactory.h"
 
-#include "framework/core/VelmoraBundles.h"
+#include "framework/core/app/VelmoraBundles.h"
 #include "framework/display/screen/Display.h"
 #include "framework/display/windows/DisplayInterfaceClasses.h"
 #include "framework/display/windows/PresenterWindow.h"

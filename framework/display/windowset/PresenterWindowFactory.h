@@ -2,7 +2,7 @@
 // Builds the presenter window over the presenter view from the "Presenter" storyboard: borderless
 // over the whole screen at the configured level, showing the slide's notes, put in front without
 // becoming key. Immutable; main thread only.
-#include "framework/core/StoryboardSpecifications.h"
+#include "framework/core/app/StoryboardSpecifications.h"
 #include "framework/display/windowset/WindowFactoryProtocol.h"
 #include "platform/appkit/Window.h"
 #include "platform/graphics/Rect.h"

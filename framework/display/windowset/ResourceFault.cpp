@@ -1,8 +1,8 @@
 #include "framework/display/windowset/ResourceFault.h"
 
-#include "framework/core/ErrorHandlerProtocol.h"
-#include "framework/core/LoggerProtocol.h"
-#include "framework/core/VelmoraApp.h"
+#include "framework/core/errors/ErrorHandlerProtocol.h"
+#include "framework/core/logging/LoggerProtocol.h"
+#include "framework/core/app/VelmoraApp.h"
 
 #include <mutex>
 #include <set>

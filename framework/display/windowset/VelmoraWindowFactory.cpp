@@ -1,6 +1,6 @@
 #include "framework/display/windowset/VelmoraWindowFactory.h"
 
-#include "framework/core/VelmoraBundles.h"
+#include "framework/core/app/VelmoraBundles.h"
 #include "framework/display/screen/Display.h"
 #include "framework/display/web/WebViewController.h"
 #include "framework/display/windows/DisplayInterfaceClasses.h"

@@ -1,6 +1,6 @@
 #include "framework/interface/helpdesk/ApplicationDetails.h"
 
-#include "framework/core/VelmoraApp.h"
+#include "framework/core/app/VelmoraApp.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Sends feedback tickets to the helpdesk.
-#include "framework/core/Result.h"
+#include "framework/core/errors/Result.h"
 #include "framework/interface/helpdesk/FeedbackTicketProtocol.h"
 #include "framework/interface/helpdesk/FeedbackTicketRequestProtocol.h"
 #include "framework/interface/helpdesk/FeedbackTicketResultProtocol.h"

@@ -1,8 +1,8 @@
 #include "framework/interface/helpdesk/FreshdeskFeedbackHandler.h"
 
-#include "framework/core/ErrorHandlerProtocol.h"
-#include "framework/core/VelmoraApp.h"
-#include "framework/core/VelmoraAppProtocol.h"
+#include "framework/core/errors/ErrorHandlerProtocol.h"
+#include "framework/core/app/VelmoraApp.h"
+#include "framework/core/app/VelmoraAppProtocol.h"
 #include "framework/interface/helpdesk/FreshdeskFeedbackTicket.h"
 #include "framework/interface/helpdesk/FreshdeskFeedbackTicketResult.h"
 #include "platform/foundation/Url.h"

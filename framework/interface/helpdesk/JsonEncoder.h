@@ -1,7 +1,7 @@
 #pragma once
 // Writes tickets as JSON text. Default settings: compact, members in the ticket's own order.
 // Holds only its settings; any thread.
-#include "framework/core/Result.h"
+#include "framework/core/errors/Result.h"
 #include "framework/interface/helpdesk/FeedbackTicketProtocol.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The running application object as presentation tracking reaches it: its logger, its
 // slide-change monitor and whether a poll window set is open.
-#include "framework/core/LoggerProtocol.h"
+#include "framework/core/logging/LoggerProtocol.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "framework/presentation/keynote/KeynoteWindowClassifier.h"
 
-#include "framework/core/VelmoraBundles.h"
-#include "framework/core/VelmoraError.h"
+#include "framework/core/app/VelmoraBundles.h"
+#include "framework/core/errors/VelmoraError.h"
 #include "framework/display/ImageComparer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/PngDecoder.h"

@@ -4,7 +4,7 @@
 // presenter view. The most alike is the presenter view, the least alike the presentation view,
 // any between are other windows. No threshold takes part, only the order of the differences.
 // Immutable; called on the main thread.
-#include "framework/core/ErrorHandlerProtocol.h"
+#include "framework/core/errors/ErrorHandlerProtocol.h"
 #include "framework/display/Image.h"
 #include "framework/display/ImageComparerProtocol.h"
 #include "framework/display/screen/Display.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Key texts under which slide data travels in "SlideSourceDetected" and is left as breadcrumbs.
-#include "framework/core/BreadcrumbKey.h"
+#include "framework/core/errors/BreadcrumbKey.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "framework/presentation/monitor/PresentationChangeEventHandler.h"
 
-#include "framework/core/VelmoraNotificationNames.h"
+#include "framework/core/notifications/VelmoraNotificationNames.h"
 #include "framework/presentation/host/PresentationHost.h"
 #include "framework/presentation/model/VelmoraKeys.h"
 #include "framework/presentation/settings/TimingSettings.h"

@@ -3,7 +3,7 @@
 // the main bundle's information dictionary under "VelmoraSlidesBaseURL". Only an https origin is
 // accepted, or http on a loopback host (tests and the demo); the origin must carry no user
 // information, path (beyond "/"), query or fragment.
-#include "framework/core/LoggerProtocol.h"
+#include "framework/core/logging/LoggerProtocol.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/Value.h"

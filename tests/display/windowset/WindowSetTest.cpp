@@ -1,5 +1,5 @@
-#include "framework/core/StoryboardSpecifications.h"
-#include "framework/core/VelmoraPresentationHost.h"
+#include "framework/core/app/StoryboardSpecifications.h"
+#include "framework/core/app/VelmoraPresentationHost.h"
 #include "framework/display/manager/PollWindowManager.h"
 #include "framework/display/windows/PresenterWindow.h"
 #include "framework/display/windowset/FullScreenFrame.h"

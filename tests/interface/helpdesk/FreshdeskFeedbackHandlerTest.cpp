@@ -2,7 +2,7 @@
 // the server, what each reply means, and the posts that are refused before any request.
 #include "HelpdeskServer.h"
 
-#include "framework/core/VelmoraError.h"
+#include "framework/core/errors/VelmoraError.h"
 #include "framework/interface/helpdesk/FreshdeskFeedbackHandler.h"
 #include "framework/interface/helpdesk/FreshdeskFeedbackTicket.h"
 #include "framework/interface/helpdesk/FreshdeskFeedbackTicketResult.h"

@@ -1,6 +1,6 @@
 // The ticket's JSON: member order, the fixed defaults (also against JSON that says otherwise),
 // the optional custom field, and the decoding rules.
-#include "framework/core/VelmoraApp.h"
+#include "framework/core/app/VelmoraApp.h"
 #include "framework/interface/helpdesk/FreshdeskFeedbackTicket.h"
 #include "framework/interface/helpdesk/JsonEncoder.h"
 

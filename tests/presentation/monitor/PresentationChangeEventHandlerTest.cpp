@@ -1,4 +1,4 @@
-#include "framework/core/VelmoraNotificationNames.h"
+#include "framework/core/notifications/VelmoraNotificationNames.h"
 #include "framework/presentation/model/VelmoraKeys.h"
 #include "framework/presentation/monitor/PresentationChangeEventHandler.h"
 #include "framework/presentation/monitor/PresentationChangeEventHandlerFactory.h"

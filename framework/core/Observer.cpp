@@ -1,9 +1,0 @@
-#include "framework/core/Observer.h"
-
-namespace velmora {
-
-void Observer::observeValue(const std::string&, const std::shared_ptr<platform::Object>&) {
-    if (callback_) callback_();
-}
-
-} // namespace velmora
