@@ -34,6 +34,8 @@ void TextInputSources::setCurrentAsciiCapableKeyboardLayout(std::shared_ptr<Inpu
     layout.source = std::move(source);
 }
 
-void TextInputSources::restoreDefault() { setCurrentAsciiCapableKeyboardLayout(InputSource::usKeyboardLayout()); }
+void TextInputSources::restoreDefault() {
+    setCurrentAsciiCapableKeyboardLayout(InputSource::usKeyboardLayout());
+}
 
 } // namespace platform

@@ -79,10 +79,10 @@ std::string KeyCodeTransformer::transformValue(std::int64_t keyCode, std::int64_
     if (!layout) return {};
 
     std::uint32_t deadKeyState = 0;
-    const platform::KeyTranslation translation =
-        layout->translate(static_cast<std::uint16_t>(keyCode), static_cast<std::uint16_t>(platform::KeyAction::display),
-                          static_cast<std::uint32_t>(carbonModifiers), platform::TextInputSources::keyboardType(),
-                          0, deadKeyState, maxTranslatedLength);
+    const platform::KeyTranslation translation = layout->translate(
+        static_cast<std::uint16_t>(keyCode), static_cast<std::uint16_t>(platform::KeyAction::display),
+        static_cast<std::uint32_t>(carbonModifiers), platform::TextInputSources::keyboardType(), 0,
+        deadKeyState, maxTranslatedLength);
     if (translation.status != platform::noErr) return {};
     return uppercased(translation.characters);
 }

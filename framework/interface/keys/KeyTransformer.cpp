@@ -28,8 +28,9 @@ constexpr std::array<std::int64_t, 20> functionKeyCodes{122, 120, 99,  118, 96, 
                                                         103, 111, 105, 107, 113, 106, 64,  79,  80,  90};
 
 int countCarbon(std::int64_t flags) {
-    return static_cast<int>(
-        std::count_if(modifiers.begin(), modifiers.end(), [&](const Modifier& m) { return flags & m.carbon; }));
+    int count = 0;
+    for (const Modifier& m : modifiers) count += (flags & m.carbon) != 0;
+    return count;
 }
 
 } // namespace
@@ -56,7 +57,9 @@ bool KeyTransformer::supportedCocoaFlags(EventModifierFlags flags) { return carb
 
 bool KeyTransformer::singleCarbonFlags(std::int64_t flags) { return countCarbon(flags) == 1; }
 
-bool KeyTransformer::singleCocoaFlags(EventModifierFlags flags) { return countCarbon(carbonFlags(flags)) == 1; }
+bool KeyTransformer::singleCocoaFlags(EventModifierFlags flags) {
+    return countCarbon(carbonFlags(flags)) == 1;
+}
 
 bool KeyTransformer::containsFunctionKey(std::int64_t keyCode) {
     return std::find(functionKeyCodes.begin(), functionKeyCodes.end(), keyCode) != functionKeyCodes.end();

@@ -20,12 +20,12 @@ struct FixedName {
 
 // Every key whose text no layout can change, with its exact bytes.
 const std::vector<FixedName> fixedNames{
-    {122, "F1"},  {120, "F2"},  {99, "F3"},   {118, "F4"},  {96, "F5"},        {97, "F6"},
-    {98, "F7"},   {100, "F8"},  {101, "F9"},  {109, "F10"}, {103, "F11"},      {111, "F12"},
-    {105, "F13"}, {107, "F14"}, {113, "F15"}, {106, "F16"}, {64, "F17"},       {79, "F18"},
-    {80, "F19"},  {90, "F20"},  {49, "Space"}, {51, "\u232B"}, {117, "\u2326"}, {123, "\u2190"},
+    {122, "F1"},     {120, "F2"},     {99, "F3"},      {118, "F4"},     {96, "F5"},      {97, "F6"},
+    {98, "F7"},      {100, "F8"},     {101, "F9"},     {109, "F10"},    {103, "F11"},    {111, "F12"},
+    {105, "F13"},    {107, "F14"},    {113, "F15"},    {106, "F16"},    {64, "F17"},     {79, "F18"},
+    {80, "F19"},     {90, "F20"},     {49, "Space"},   {51, "\u232B"},  {117, "\u2326"}, {123, "\u2190"},
     {124, "\u2192"}, {126, "\u2191"}, {125, "\u2193"}, {119, "\u2198"}, {115, "\u2196"}, {53, "\u238B"},
-    {121, "\u21DF"}, {116, "\u21DE"}, {36, "\u21A9"}, {76, "\u2305"}, {48, "\u21E5"}, {114, "?\u20DD"},
+    {121, "\u21DF"}, {116, "\u21DE"}, {36, "\u21A9"},  {76, "\u2305"},  {48, "\u21E5"},  {114, "?\u20DD"},
 };
 
 class KeyCodeTransformerTest : public KeyboardLayoutTest {};
@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeyCodeTransformerTest, ValuesTheLayoutCannotTakeShowNothing) {
     const KeyCodeTransformer& transformer = KeyCodeTransformer::shared();
     // 65536 would narrow to key code 0 ("A"), 2^32 flags to no flags.
-    for (std::int64_t keyCode : {std::int64_t{-1}, std::int64_t{65536}, std::int64_t{65536 + 18}, INT64_MIN}) {
+    for (std::int64_t keyCode :
+         {std::int64_t{-1}, std::int64_t{65536}, std::int64_t{65536 + 18}, INT64_MIN}) {
         EXPECT_EQ(transformer.transformValue(keyCode, std::int64_t{0}), "") << keyCode;
     }
     for (std::int64_t flags : {std::int64_t{-1}, std::int64_t{1} << 32, INT64_MIN}) {
@@ -99,8 +100,11 @@ TEST_F(KeyCodeTransformerTest, AbsentLayoutOrLayoutWithoutDataShowsNothing) {
 
 TEST_F(KeyCodeTransformerTest, UpperCasesWithoutLocaleRules) {
     // German sharp s becomes two letters; the dotless-i rule of Turkish does not apply.
-    useLayout(std::make_shared<platform::UnicodeKeyLayout>(std::initializer_list<platform::UnicodeKeyLayout::Key>{
-        {0, u"\u00DF", u"", u""}, {1, u"i", u"", u""}, {2, u"\u00E9\u0301", u"", u""}, {3, u"\u0001", u"", u""}}));
+    useLayout(std::make_shared<platform::UnicodeKeyLayout>(
+        std::initializer_list<platform::UnicodeKeyLayout::Key>{{0, u"\u00DF", u"", u""},
+                                                               {1, u"i", u"", u""},
+                                                               {2, u"\u00E9\u0301", u"", u""},
+                                                               {3, u"\u0001", u"", u""}}));
     const KeyCodeTransformer transformer;
     EXPECT_EQ(transformer.transformValue(0, std::int64_t{0}), "SS");
     EXPECT_EQ(transformer.transformValue(1, std::int64_t{0}), "I");
@@ -120,8 +124,9 @@ TEST_F(KeyCodeTransformerTest, FlagsReachTheLayoutUnshifted) {
 
 TEST_F(KeyCodeTransformerTest, TranslationFailureShowsNothing) {
     // More than the 256 units the translation has room for.
-    useLayout(std::make_shared<platform::UnicodeKeyLayout>(std::initializer_list<platform::UnicodeKeyLayout::Key>{
-        {5, std::u16string(257, u'x'), u"", u""}, {6, std::u16string(256, u'x'), u"", u""}}));
+    useLayout(
+        std::make_shared<platform::UnicodeKeyLayout>(std::initializer_list<platform::UnicodeKeyLayout::Key>{
+            {5, std::u16string(257, u'x'), u"", u""}, {6, std::u16string(256, u'x'), u"", u""}}));
     EXPECT_EQ(KeyCodeTransformer::shared().transformValue(5, std::int64_t{0}), "");
     EXPECT_EQ(KeyCodeTransformer::shared().transformValue(6, std::int64_t{0}), std::string(256, 'X'));
 }

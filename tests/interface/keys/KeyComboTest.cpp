@@ -45,27 +45,41 @@ INSTANTIATE_TEST_SUITE_P(
         FactoryCase{"carbonF1", KeyCombo::withCarbonModifiers(122, 0x100), Expected{122, 0x800100, false}},
         FactoryCase{"carbonF20NoModifier", KeyCombo::withCarbonModifiers(90, 0), Expected{90, fn, false}},
         // The bit is ORed: flags that already hold it do not carry into bit 24.
-        FactoryCase{"carbonF1FlagAlreadySet", KeyCombo::withCarbonModifiers(122, 0x800100), Expected{122, 0x800100, false}},
-        FactoryCase{"carbonNonFunctionKeepsFlags", KeyCombo::withCarbonModifiers(0, 0x800100), Expected{0, 0x800100, false}},
+        FactoryCase{"carbonF1FlagAlreadySet", KeyCombo::withCarbonModifiers(122, 0x800100),
+                    Expected{122, 0x800100, false}},
+        FactoryCase{"carbonNonFunctionKeepsFlags", KeyCombo::withCarbonModifiers(0, 0x800100),
+                    Expected{0, 0x800100, false}},
         FactoryCase{"carbonZero", KeyCombo::withCarbonModifiers(0, 0), Expected{0, 0, false}},
-        FactoryCase{"carbonOtherBitsKept", KeyCombo::withCarbonModifiers(12, 0x1234567), Expected{12, 0x1234567, false}},
-        FactoryCase{"carbonLargeKeyCode", KeyCombo::withCarbonModifiers(INT64_MAX, 0x100), Expected{INT64_MAX, 0x100, false}},
+        FactoryCase{"carbonOtherBitsKept", KeyCombo::withCarbonModifiers(12, 0x1234567),
+                    Expected{12, 0x1234567, false}},
+        FactoryCase{"carbonLargeKeyCode", KeyCombo::withCarbonModifiers(INT64_MAX, 0x100),
+                    Expected{INT64_MAX, 0x100, false}},
         FactoryCase{"carbonNegativeKey", KeyCombo::withCarbonModifiers(-1, 0x100), std::nullopt},
         FactoryCase{"carbonNegativeFlags", KeyCombo::withCarbonModifiers(0, -1), std::nullopt},
-        FactoryCase{"cocoaCommandShift", KeyCombo::withCocoaModifiers(0, EventModifierFlags{0x120000}), Expected{0, 0x300, false}},
-        FactoryCase{"cocoaF5", KeyCombo::withCocoaModifiers(96, EventModifierFlags{0x80000}), Expected{96, 0x800 | fn, false}},
+        FactoryCase{"cocoaCommandShift", KeyCombo::withCocoaModifiers(0, EventModifierFlags{0x120000}),
+                    Expected{0, 0x300, false}},
+        FactoryCase{"cocoaF5", KeyCombo::withCocoaModifiers(96, EventModifierFlags{0x80000}),
+                    Expected{96, 0x800 | fn, false}},
         // The event's own function-key flag is no modifier and is not carried over.
-        FactoryCase{"cocoaDropsOtherBits", KeyCombo::withCocoaModifiers(1, EventModifierFlags{0x910000}), Expected{1, 0x100, false}},
+        FactoryCase{"cocoaDropsOtherBits", KeyCombo::withCocoaModifiers(1, EventModifierFlags{0x910000}),
+                    Expected{1, 0x100, false}},
         FactoryCase{"cocoaNoModifier", KeyCombo::withCocoaModifiers(0, EventModifierFlags{0}), std::nullopt},
-        FactoryCase{"cocoaOnlyFunctionFlag", KeyCombo::withCocoaModifiers(122, EventModifierFlags{0x800000}), std::nullopt},
-        FactoryCase{"cocoaNegativeKey", KeyCombo::withCocoaModifiers(-5, EventModifierFlags{0x100000}), std::nullopt},
-        FactoryCase{"doubledCarbonShift", KeyCombo::withDoubledCarbonModifiers(0x200), Expected{0, 0x200, true}},
-        FactoryCase{"doubledCarbonKeepsOtherBits", KeyCombo::withDoubledCarbonModifiers(0x1080), Expected{0, 0x1080, true}},
+        FactoryCase{"cocoaOnlyFunctionFlag", KeyCombo::withCocoaModifiers(122, EventModifierFlags{0x800000}),
+                    std::nullopt},
+        FactoryCase{"cocoaNegativeKey", KeyCombo::withCocoaModifiers(-5, EventModifierFlags{0x100000}),
+                    std::nullopt},
+        FactoryCase{"doubledCarbonShift", KeyCombo::withDoubledCarbonModifiers(0x200),
+                    Expected{0, 0x200, true}},
+        FactoryCase{"doubledCarbonKeepsOtherBits", KeyCombo::withDoubledCarbonModifiers(0x1080),
+                    Expected{0, 0x1080, true}},
         FactoryCase{"doubledCarbonTwo", KeyCombo::withDoubledCarbonModifiers(0x300), std::nullopt},
         FactoryCase{"doubledCarbonNone", KeyCombo::withDoubledCarbonModifiers(0x80), std::nullopt},
-        FactoryCase{"doubledCocoaOption", KeyCombo::withDoubledCocoaModifiers(EventModifierFlags{0x90000}), Expected{0, 0x800, true}},
-        FactoryCase{"doubledCocoaTwo", KeyCombo::withDoubledCocoaModifiers(EventModifierFlags{0x140000}), std::nullopt},
-        FactoryCase{"doubledCocoaNone", KeyCombo::withDoubledCocoaModifiers(EventModifierFlags{0x800000}), std::nullopt}),
+        FactoryCase{"doubledCocoaOption", KeyCombo::withDoubledCocoaModifiers(EventModifierFlags{0x90000}),
+                    Expected{0, 0x800, true}},
+        FactoryCase{"doubledCocoaTwo", KeyCombo::withDoubledCocoaModifiers(EventModifierFlags{0x140000}),
+                    std::nullopt},
+        FactoryCase{"doubledCocoaNone", KeyCombo::withDoubledCocoaModifiers(EventModifierFlags{0x800000}),
+                    std::nullopt}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 class KeyComboTest : public KeyboardLayoutTest {};
@@ -91,9 +105,10 @@ TEST_F(KeyComboTest, WritesThreeKeysInOrder) {
 }
 
 TEST_F(KeyComboTest, ArchiveRoundTripsAndCopiesCompareEqual) {
-    for (const KeyCombo& combo : {*KeyCombo::withCarbonModifiers(122, 0x100), *KeyCombo::withCarbonModifiers(0, 0),
-                                  *KeyCombo::withCocoaModifiers(7, EventModifierFlags{0x1E0000}),
-                                  *KeyCombo::withDoubledCocoaModifiers(EventModifierFlags{0x40000})}) {
+    for (const KeyCombo& combo :
+         {*KeyCombo::withCarbonModifiers(122, 0x100), *KeyCombo::withCarbonModifiers(0, 0),
+          *KeyCombo::withCocoaModifiers(7, EventModifierFlags{0x1E0000}),
+          *KeyCombo::withDoubledCocoaModifiers(EventModifierFlags{0x40000})}) {
         Coder coder;
         combo.encode(coder);
         const KeyCombo read{Coder(coder.values())};
@@ -113,8 +128,8 @@ TEST_F(KeyComboTest, ReadsArchivesAsTheyAreAndCopiesThemToo) {
         {{"keyCode", "12"}, {"modifiers", true}, {"doubledModifiers", 1}},
         {},
     };
-    const std::vector<Expected> expected{{-3, -1, false}, {0, 0x300, true}, {122, 0x100, false}, {0, 0, false},
-                                         {0, 0, false}};
+    const std::vector<Expected> expected{
+        {-3, -1, false}, {0, 0x300, true}, {122, 0x100, false}, {0, 0, false}, {0, 0, false}};
     for (std::size_t i = 0; i < archives.size(); ++i) {
         const KeyCombo read{Coder(archives[i])};
         EXPECT_EQ(read.keyCode(), expected[i].keyCode) << i;
@@ -139,7 +154,8 @@ TEST_F(KeyComboTest, EqualityNeedsAKeyComboWithTheSameThreeValues) {
     // Differing in exactly one value each.
     const KeyCombo otherKey = *KeyCombo::withCarbonModifiers(1, 0x200);
     const KeyCombo otherModifiers = *KeyCombo::withCarbonModifiers(0, 0x100);
-    const KeyCombo doubled = KeyCombo(Coder(Dictionary{{"keyCode", 0}, {"modifiers", 0x200}, {"doubledModifiers", true}}));
+    const KeyCombo doubled =
+        KeyCombo(Coder(Dictionary{{"keyCode", 0}, {"modifiers", 0x200}, {"doubledModifiers", true}}));
     for (const KeyCombo* different : {&otherKey, &otherModifiers, &doubled}) {
         EXPECT_FALSE(combo.isEqual(different));
         EXPECT_FALSE(different->isEqual(&combo));

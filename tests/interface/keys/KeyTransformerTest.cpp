@@ -40,16 +40,16 @@ TEST_P(ModifierMappingTest, IgnoresEveryOtherBit) {
     EXPECT_EQ(KeyTransformer::carbonFlags(p.cocoa | cocoaOthers), p.carbon);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modifiers, ModifierMappingTest,
-    ::testing::Values(FlagPair{"none", 0, 0}, FlagPair{"command", command, cocoaCommand},
-                      FlagPair{"option", option, cocoaOption}, FlagPair{"control", control, cocoaControl},
-                      FlagPair{"shift", shift, cocoaShift},
-                      FlagPair{"commandOption", 0x900, 0x180000},
-                      FlagPair{"commandControlShift", 0x1300, 0x160000},
-                      FlagPair{"all", command | option | control | shift,
-                               cocoaCommand | cocoaOption | cocoaControl | cocoaShift}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modifiers, ModifierMappingTest,
+                         ::testing::Values(FlagPair{"none", 0, 0}, FlagPair{"command", command, cocoaCommand},
+                                           FlagPair{"option", option, cocoaOption},
+                                           FlagPair{"control", control, cocoaControl},
+                                           FlagPair{"shift", shift, cocoaShift},
+                                           FlagPair{"commandOption", 0x900, 0x180000},
+                                           FlagPair{"commandControlShift", 0x1300, 0x160000},
+                                           FlagPair{"all", command | option | control | shift,
+                                                    cocoaCommand | cocoaOption | cocoaControl | cocoaShift}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(KeyTransformerTest, NegativeCarbonFlagsKeepOnlyTheirModifierBits) {
     // -1 has every bit set, so every modifier counts and nothing else leaks through.
@@ -75,14 +75,15 @@ TEST_P(ModifierCountTest, CarbonAndCocoaAgree) {
     EXPECT_EQ(KeyTransformer::singleCocoaFlags(cocoa), c.single);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, ModifierCountTest,
-    ::testing::Values(CountCase{"none", 0, false, false}, CountCase{"command", 0x100, true, true},
-                      CountCase{"control", 0x1000, true, true}, CountCase{"commandShift", 0x300, true, false},
-                      CountCase{"commandOptionControl", 0x1900, true, false},
-                      CountCase{"onlyOtherBits", carbonOthers, false, false},
-                      CountCase{"shiftWithOtherBits", shift | carbonOthers, true, true}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Counts, ModifierCountTest,
+                         ::testing::Values(CountCase{"none", 0, false, false},
+                                           CountCase{"command", 0x100, true, true},
+                                           CountCase{"control", 0x1000, true, true},
+                                           CountCase{"commandShift", 0x300, true, false},
+                                           CountCase{"commandOptionControl", 0x1900, true, false},
+                                           CountCase{"onlyOtherBits", carbonOthers, false, false},
+                                           CountCase{"shiftWithOtherBits", shift | carbonOthers, true, true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(KeyTransformerTest, FunctionKeyFlagAloneIsNoModifier) {
     EXPECT_FALSE(KeyTransformer::supportedCocoaFlags(0x800000));
@@ -96,7 +97,8 @@ TEST(KeyTransformerTest, FunctionKeysAreExactlyF1ToF20) {
                                                  103, 105, 106, 107, 109, 111, 113, 118, 120, 122};
     int found = 0;
     for (std::int64_t keyCode = -200; keyCode < 70000; ++keyCode) {
-        const bool expected = std::find(functionKeys.begin(), functionKeys.end(), keyCode) != functionKeys.end();
+        const bool expected =
+            std::find(functionKeys.begin(), functionKeys.end(), keyCode) != functionKeys.end();
         EXPECT_EQ(KeyTransformer::containsFunctionKey(keyCode), expected) << keyCode;
         found += expected;
     }
@@ -119,16 +121,19 @@ class ModifierGlyphTest : public ::testing::TestWithParam<GlyphCase> {};
 TEST_P(ModifierGlyphTest, ListsGlyphsInFixedOrder) {
     const GlyphCase& c = GetParam();
     EXPECT_EQ(KeyTransformer::modifiersToString(c.carbon), c.glyphs);
-    EXPECT_EQ(KeyTransformer::modifiersToString(KeyTransformer::cocoaFlags(c.carbon) | cocoaOthers), c.glyphs);
+    EXPECT_EQ(KeyTransformer::modifiersToString(KeyTransformer::cocoaFlags(c.carbon) | cocoaOthers),
+              c.glyphs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Glyphs, ModifierGlyphTest,
-    ::testing::Values(GlyphCase{"none", 0, {}}, GlyphCase{"otherBitsOnly", carbonOthers, {}},
-                      GlyphCase{"shiftCommand", shift | command, {"\u2318", "\u21E7"}},
-                      GlyphCase{"controlOption", control | option, {"\u2325", "\u2303"}},
-                      GlyphCase{"all", command | option | control | shift, {"\u2318", "\u2325", "\u2303", "\u21E7"}}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Glyphs, ModifierGlyphTest,
+                         ::testing::Values(GlyphCase{"none", 0, {}},
+                                           GlyphCase{"otherBitsOnly", carbonOthers, {}},
+                                           GlyphCase{"shiftCommand", shift | command, {"\u2318", "\u21E7"}},
+                                           GlyphCase{"controlOption", control | option, {"\u2325", "\u2303"}},
+                                           GlyphCase{"all",
+                                                     command | option | control | shift,
+                                                     {"\u2318", "\u2325", "\u2303", "\u21E7"}}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace velmora

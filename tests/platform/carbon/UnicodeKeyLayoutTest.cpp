@@ -36,18 +36,19 @@ TEST_P(UsLayerTest, PicksTheLayerOfTheModifierState) {
 // right shift 0x20. Unshifted Carbon flags (shift = 0x200) lie above that byte and select nothing.
 INSTANTIATE_TEST_SUITE_P(
     Layers, UsLayerTest,
-    ::testing::Values(LayerCase{"letterBase", 0, 0x00, u"a"}, LayerCase{"letterShift", 0, 0x02, u"A"},
-                      LayerCase{"letterRightShift", 0, 0x20, u"A"}, LayerCase{"letterCapsLock", 0, 0x04, u"A"},
-                      LayerCase{"digitShift", 18, 0x02, u"!"}, LayerCase{"digitCapsLockStaysDigit", 18, 0x04, u"1"},
-                      LayerCase{"shiftBeatsCapsLock", 27, 0x06, u"_"}, LayerCase{"optionHasNoLayer", 0, 0x08, u"a"},
-                      LayerCase{"commandAndShift", 47, 0x03, u">"},
-                      LayerCase{"unshiftedCarbonShiftIsIgnored", 18, 0x200, u"1"},
-                      LayerCase{"highBitsBesideShift", 18, 0x1202, u"!"}, LayerCase{"isoSection", 10, 0, u"\u00A7"},
-                      LayerCase{"space", 49, 0x02, u" "}, LayerCase{"keypadZero", 82, 0, u"0"},
-                      LayerCase{"keypadDecimal", 65, 0x02, u"."}, LayerCase{"keypadEnter", 76, 0, u"\x03"},
-                      LayerCase{"returnKey", 36, 0, u"\r"}, LayerCase{"functionKeyF1", 122, 0, u"\x10"},
-                      LayerCase{"functionKeyF17", 64, 0, u"\x10"}, LayerCase{"upArrow", 126, 0, u"\x1E"},
-                      LayerCase{"forwardDelete", 117, 0, u"\x7F"}),
+    ::testing::Values(
+        LayerCase{"letterBase", 0, 0x00, u"a"}, LayerCase{"letterShift", 0, 0x02, u"A"},
+        LayerCase{"letterRightShift", 0, 0x20, u"A"}, LayerCase{"letterCapsLock", 0, 0x04, u"A"},
+        LayerCase{"digitShift", 18, 0x02, u"!"}, LayerCase{"digitCapsLockStaysDigit", 18, 0x04, u"1"},
+        LayerCase{"shiftBeatsCapsLock", 27, 0x06, u"_"}, LayerCase{"optionHasNoLayer", 0, 0x08, u"a"},
+        LayerCase{"commandAndShift", 47, 0x03, u">"},
+        LayerCase{"unshiftedCarbonShiftIsIgnored", 18, 0x200, u"1"},
+        LayerCase{"highBitsBesideShift", 18, 0x1202, u"!"}, LayerCase{"isoSection", 10, 0, u"\u00A7"},
+        LayerCase{"space", 49, 0x02, u" "}, LayerCase{"keypadZero", 82, 0, u"0"},
+        LayerCase{"keypadDecimal", 65, 0x02, u"."}, LayerCase{"keypadEnter", 76, 0, u"\x03"},
+        LayerCase{"returnKey", 36, 0, u"\r"}, LayerCase{"functionKeyF1", 122, 0, u"\x10"},
+        LayerCase{"functionKeyF17", 64, 0, u"\x10"}, LayerCase{"upArrow", 126, 0, u"\x1E"},
+        LayerCase{"forwardDelete", 117, 0, u"\x7F"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(UsKeyLayoutTest, KeysWithoutCharactersProduceNothingWithoutError) {
@@ -59,7 +60,9 @@ TEST(UsKeyLayoutTest, KeysWithoutCharactersProduceNothingWithoutError) {
     }
 }
 
-TEST(UsKeyLayoutTest, IsMadeOnce) { EXPECT_EQ(usKeyLayout(), usKeyLayout()); }
+TEST(UsKeyLayoutTest, IsMadeOnce) {
+    EXPECT_EQ(usKeyLayout(), usKeyLayout());
+}
 
 TEST(UnicodeKeyLayoutTest, ActionsAndLimits) {
     const UnicodeKeyLayout layout{{7, u"xy", u"XY", u"XY"}};
