@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace platform {
 namespace {
 
@@ -34,6 +36,22 @@ TEST_F(TextInputSourcesTest, TestsCanRemoveOrReplaceTheLayoutAndRestoreIt) {
     const auto restored = TextInputSources::currentAsciiCapableKeyboardLayout();
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->identifier(), "com.apple.keylayout.US");
+}
+
+TEST_F(TextInputSourcesTest, ReadersSeeAWholeLayoutWhileATestReplacesIt) {
+    const auto withoutData = std::make_shared<InputSource>("empty", nullptr);
+    std::thread writer([&] {
+        for (int i = 0; i < 1000; ++i) {
+            TextInputSources::setCurrentAsciiCapableKeyboardLayout(i % 2 ? withoutData : nullptr);
+        }
+    });
+    for (int i = 0; i < 1000; ++i) {
+        const auto source = TextInputSources::currentAsciiCapableKeyboardLayout();
+        if (source && source->unicodeKeyLayoutData()) {
+            EXPECT_EQ(source->identifier(), "com.apple.keylayout.US");
+        }
+    }
+    writer.join();
 }
 
 } // namespace
