@@ -12,6 +12,7 @@
 #include "framework/core/notifications/VelmoraNotificationNames.h"
 
 #include "framework/display/manager/PollWindowManager.h"
+#include "framework/interface/updates/UpdateErrors.h"
 #include "framework/presentation/model/PresentationDetails.h"
 #include "framework/presentation/model/SlideDetails.h"
 #include "framework/presentation/model/SlideSourceDetails.h"
@@ -39,11 +40,6 @@ constexpr const char* sourcesKey = "sources";
 // How long quitting waits for the observer process to end: long enough for a slow start under
 // sanitizers, short enough that quitting never hangs.
 constexpr double observerQuitTimeout = 10.0;
-
-// Update framework error codes: the feed could not be loaded or parsed, and the application runs
-// from a read-only disk image. Any domain.
-constexpr std::int64_t appcastErrorCode = 1002;
-constexpr std::int64_t runningFromDiskImageErrorCode = 1003;
 
 // The published application object. A leaked holder, written once and never cleared, so readers
 // on any thread (also while the process exits) always find a live object or none.
@@ -96,8 +92,7 @@ VelmoraApp::VelmoraApp(const ApplicationConfigurationProtocol& configuration)
 
     noErrorCheckUpdate_ = configuration.noErrorCheckUpdate();
     errorHandler_ = configuration.errorHandler();
-    // The update manager joins once the configuration can build one.
-    updater_ = nullptr;
+    updater_ = configuration.updateManager();
 
     if (auto factory = configuration.userNotificationManagerFactory())
         userNotificationManager_ = factory->userNotificationManager(std::make_shared<PlatformUserNotificationCenter>(),
@@ -117,6 +112,7 @@ VelmoraApp::VelmoraApp(const ApplicationConfigurationProtocol& configuration)
 std::shared_ptr<VelmoraApp> VelmoraApp::make(const ApplicationConfigurationProtocol& configuration) {
     std::shared_ptr<VelmoraApp> app(new VelmoraApp(configuration));
     if (app->presentationChangeEventHandler_) app->presentationChangeEventHandler_->setDelegate(app);
+    if (app->updater_) app->updater_->setDelegate(app);
     addObservers(app);
     platform::setUncaughtExceptionHandler(ReportUncaughtException::replacing(platform::uncaughtExceptionHandler()));
     return app;
@@ -223,9 +219,9 @@ void VelmoraApp::updateManager(UpdateManagerProtocol&, const platform::Error& fa
 
 void VelmoraApp::reportUpdateFailure(const platform::Error& error) {
     if (noErrorCheckUpdate_) return;
-    if (error.code() == runningFromDiskImageErrorCode) return;
+    if (isUpdateRunningFromDiskImageError(error)) return;
     // Offline, a feed that cannot be loaded is no fault of the application.
-    if (error.code() == appcastErrorCode && connectionManager_ && !connectionManager_->isConnectedToNetwork()) return;
+    if (isAppcastError(error) && connectionManager_ && !connectionManager_->isConnectedToNetwork()) return;
     if (errorHandler_) errorHandler_->track(error);
 }
 

@@ -7,6 +7,7 @@
 #include "framework/core/app/ApplicationStatus.h"
 #include "framework/core/app/VelmoraAppProtocol.h"
 
+#include "framework/interface/updates/UpdateManagerProtocol.h"
 #include "framework/presentation/monitor/PresentationChangeEventHandlerDelegate.h"
 #include "framework/presentation/parsing/PresentationSlideSpecificationsParserProtocol.h"
 #include "platform/foundation/Error.h"
@@ -28,13 +29,12 @@ class RunningApplication;
 namespace velmora {
 
 class Observer;
-class UpdateManagerProtocol;
-class UpdateRepositoryProtocol;
 class UserNotificationManagerProtocol;
 
 class VelmoraApp final : public platform::Object,
                          public VelmoraAppProtocol,
                          public PresentationChangeEventHandlerDelegate,
+                         public UpdateManagerDelegate,
                          public std::enable_shared_from_this<VelmoraApp> {
 public:
     using ApplicationStatus = velmora::ApplicationStatus;
@@ -114,11 +114,11 @@ public:
 
     // Update manager outcomes. A failed check is reported unless update errors are switched off,
     // the application runs from a disk image, or the appcast failed while offline. Any thread.
-    void updateManager(UpdateManagerProtocol& manager, const platform::Error& failedWithError);
+    void updateManager(UpdateManagerProtocol& manager, const platform::Error& failedWithError) override;
     // The filter behind a failed check: reports the error unless it is to be ignored.
     void reportUpdateFailure(const platform::Error& error);
-    void updateManager(UpdateManagerProtocol& manager, const UpdateRepositoryProtocol& didFinishLoading);
-    void updateManagerDidNotFindUpdate(UpdateManagerProtocol& manager);
+    void updateManager(UpdateManagerProtocol& manager, const UpdateRepositoryProtocol& didFinishLoading) override;
+    void updateManagerDidNotFindUpdate(UpdateManagerProtocol& manager) override;
 
     // Sets the regular activation policy while a visible window has a Dock-promoting controller,
     // else the accessory policy, on the next turn of the main queue.

@@ -14,6 +14,8 @@
 #include "framework/display/windowset/VelmoraWindowFactory.h"
 #include "framework/display/windowset/WindowSetFactory.h"
 #include "framework/interface/helpdesk/FreshdeskFeedbackHandler.h"
+#include "framework/interface/updates/AppcastUpdateManagerFactory.h"
+#include "framework/interface/updates/UpdateConfigurationRequest.h"
 #include "framework/presentation/extensions/JavaScriptExtensionParser.h"
 #include "framework/presentation/extensions/ManualTriggerExtensionParser.h"
 #include "framework/presentation/keynote/KeynoteSource.h"
@@ -23,6 +25,7 @@
 #include "framework/presentation/source/ApplicationPresentationSource.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/CrashReporter.h"
+#include "platform/foundation/ProcessInfo.h"
 #include "platform/services/ErrorTracker.h"
 
 namespace velmora {
@@ -49,12 +52,20 @@ std::shared_ptr<const WindowSetFactoryProtocol> defaultWindowSetFactory() {
     });
 }
 
+// The feed follows the release stage of this build unless "-feedurl" names one.
+UpdateManagerSpecification defaultUpdateManagerSpecification() {
+    return {std::make_shared<AppcastUpdateManagerFactory>([] { return VelmoraApp::version().releaseStage(); }),
+            std::make_shared<UpdateConfigurationRequest>(platform::Bundle::main(),
+                                                         platform::ProcessInfo::processInfo().arguments(),
+                                                         &ApplicationConfiguration::defaultFeedURLProvider)};
+}
+
 std::shared_ptr<const ApplicationConfigurationProtocol> makeDefaultConfiguration() {
     // First, so the monitoring services run before anything else is built.
     auto errorHandler = std::make_shared<ErrorHandler>(platform::CrashReporter::shared(), platform::Analytics::shared(),
                                                        platform::ErrorTracker::shared());
 
-    // Not yet part of the application, and left empty: the status menu and the update manager.
+    // Not yet part of the application, and left empty: the status menu.
     return std::make_shared<ApplicationConfiguration>(
         defaultWindowSetFactory(), std::make_shared<SpecsParserFactory>(),
         std::make_shared<PresentationChangeEventHandlerFactory>(), std::make_shared<UserNotificationManagerFactory>(),
@@ -63,7 +74,7 @@ std::shared_ptr<const ApplicationConfigurationProtocol> makeDefaultConfiguration
         std::make_shared<AppLogger>(), std::move(errorHandler),
         /*noObserverMode*/ std::nullopt, /*skipApplicationFolderCheck*/ std::nullopt,
         /*noErrorCheckUpdate*/ std::nullopt, ApplicationConfiguration::defaultPresentationSources(),
-        defaultExtensionParsers());
+        defaultExtensionParsers(), /*statusController*/ nullptr, defaultUpdateManagerSpecification());
 }
 
 } // namespace

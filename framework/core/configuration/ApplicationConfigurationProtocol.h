@@ -20,6 +20,7 @@ class SpecsParserFactoryProtocol;
 class StatusMenuProtocol;
 class UpdateConfigurationRequestProtocol;
 class UpdateManagerFactoryProtocol;
+class UpdateManagerProtocol;
 class UserNotificationManagerFactoryProtocol;
 class WindowSetFactoryProtocol;
 
@@ -52,6 +53,9 @@ public:
     virtual std::shared_ptr<FeedbackTicketHandlerProtocol> feedbackHandler() const = 0;  // null: none
     virtual std::shared_ptr<ConnectionManagerProtocol> connectionManager() const = 0;    // null: none
     virtual std::shared_ptr<const ObserverApplicationManagerProtocol> observerApplicationManager() const = 0;
+
+    // A new update manager from the update specification on every call; null without one. Main thread.
+    std::shared_ptr<UpdateManagerProtocol> updateManager() const;
 
 protected:
     ApplicationConfigurationProtocol() = default;
