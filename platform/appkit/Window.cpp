@@ -176,6 +176,17 @@ void Window::close() {
     closing_ = false;
 }
 
+bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder) {
+    auto current = firstResponder_.lock();
+    if (current == responder) return true;
+    // The responders' callbacks may drop other references to this window.
+    auto keep = sharedAs<Window>();
+    if (current && !current->resignFirstResponder()) return false;
+    firstResponder_.reset();
+    if (responder && responder->becomeFirstResponder()) firstResponder_ = responder;
+    return true;
+}
+
 void Window::sendEvent(const std::shared_ptr<Event>& event) {
     if (!event) return;
     std::shared_ptr<Responder> target;

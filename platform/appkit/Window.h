@@ -93,7 +93,10 @@ public:
 
     // Where key events go: the first responder, else the content view, else the window.
     std::shared_ptr<Responder> firstResponder() const { return firstResponder_.lock(); }
-    void makeFirstResponder(const std::shared_ptr<Responder>& responder) { firstResponder_ = responder; }
+    // Asks the current first responder to resign (a text field ends its editing then) and the new
+    // one to become it; null leaves the window as first responder. False, with nothing changed,
+    // when the current one refuses; a new one that refuses leaves none.
+    bool makeFirstResponder(const std::shared_ptr<Responder>& responder);
 
     // Delivers an event to the window's views: a click to the front-most view under it (else the
     // window), a key to the first responder.
