@@ -2,6 +2,8 @@
 
 #include "platform/appkit/Button.h"
 #include "platform/appkit/ImageView.h"
+#include "platform/appkit/PopUpButton.h"
+#include "platform/appkit/StackView.h"
 #include "platform/appkit/TextField.h"
 #include "platform/appkit/View.h"
 #include "platform/appkit/ViewController.h"
@@ -30,6 +32,8 @@ Registry& registry() {
         };
         add("Button", [](const Dictionary&) -> std::shared_ptr<Object> { return std::make_shared<Button>(); });
         add("ImageView", [](const Dictionary&) -> std::shared_ptr<Object> { return std::make_shared<ImageView>(); });
+        add("PopUpButton", [](const Dictionary&) -> std::shared_ptr<Object> { return std::make_shared<PopUpButton>(); });
+        add("StackView", [](const Dictionary&) -> std::shared_ptr<Object> { return std::make_shared<StackView>(); });
         add("TextField", [](const Dictionary&) -> std::shared_ptr<Object> { return std::make_shared<TextField>(); });
         add("View", [](const Dictionary&) -> std::shared_ptr<Object> { return std::make_shared<View>(); });
         add("ViewController", [](const Dictionary&) -> std::shared_ptr<Object> { return std::make_shared<ViewController>(); });
