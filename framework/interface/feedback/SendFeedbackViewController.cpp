@@ -269,7 +269,13 @@ void SendFeedbackViewController::finishPost(std::uint64_t generation, bool succe
     sending_ = false;
     const bool crash = feedbackMode_ == FeedbackMode::crashInitiated;
     if (crash) {
-        if (auto recovery = FeedbackEnvironment::recovery()) recovery->relaunchApplication(sender);
+        // Asked once per form: a report sent again after a failure must not start a second
+        // main instance.
+        if (!relaunchRequested_)
+            if (auto recovery = FeedbackEnvironment::recovery()) {
+                relaunchRequested_ = true;
+                recovery->relaunchApplication(sender);
+            }
         // The report is kept when it did not go out: the form stays on its failure view.
         if (succeeded) {
             closeWindow();

@@ -160,7 +160,11 @@ TEST_F(SendFeedbackFormTest, CrashModeRelaunchesAndClosesOnSuccessButKeepsTheRep
             EXPECT_TRUE(shows("failure"));
             EXPECT_EQ(field("description")->stringValue(), "The poll did not open.");
             EXPECT_TRUE(element<platform::Button>("report")->isEnabled());  // it can be sent again
-            windowController->close();
+            pressSend();
+            handler->succeed(1);
+            settle();
+            EXPECT_THAT(recovery->calls, ElementsAre("relaunch"));  // not a second main instance
+            EXPECT_FALSE(window->isVisible());
         }
     }
     windowController.reset();
