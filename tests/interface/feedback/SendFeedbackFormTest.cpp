@@ -293,6 +293,23 @@ TEST_F(SendFeedbackFormTest, TheTraceShowsTheFormsVisibleStateWhenItChanges) {
     EXPECT_NE(found->find("send disabled; close button hidden"), std::string::npos) << *found;
 }
 
+TEST_F(SendFeedbackFormTest, WithoutAStoryboardOrAWindowControllerNothingOpens) {
+    EXPECT_FALSE(SendFeedbackViewController::openFeedbackWindow(nullptr, FeedbackMode::userInitiated, nullptr));
+    auto notAWindow = platform::Storyboard::fromJson(
+        R"({"initialController": "Form", "scenes": {"Form": {"class": "SendFeedbackViewController"}}})");
+    EXPECT_FALSE(SendFeedbackViewController::openFeedbackWindow(notAWindow, FeedbackMode::userInitiated, nullptr));
+}
+
+TEST_F(SendFeedbackFormTest, WithoutAnApplicationObjectThePopUpHasTheFixedItemsAndSendingFails) {
+    FeedbackEnvironment::setApplicationProvider([] { return std::shared_ptr<BaseAppProtocol>(); });
+    open();
+    EXPECT_EQ(element<platform::PopUpButton>("application")->itemTitles(), (std::vector<std::string>{"Other", "None"}));
+    fillValidForm();
+    EXPECT_TRUE(form->submitAction(nullptr));
+    settle();
+    EXPECT_FALSE(shows("progress"));
+}
+
 TEST_F(SendFeedbackFormTest, TheDesktopsFormActionsFillInAndSendTheForm) {
     open(FeedbackMode::crashInitiated);
     using Kind = platform::FormAction::Kind;
