@@ -81,6 +81,12 @@ void Application::connect() {
     desktop->setQuitHandler([] {
         DispatchQueue::main()->async([] { Application::shared()->terminate(nullptr); });
     });
+    desktop->setOwnWindowCloseHandler([](std::uint32_t number) {
+        DispatchQueue::main()->async([number] {
+            for (const auto& window : Application::shared()->windows())
+                if (window->windowNumber() == number && window->isVisible()) window->close();
+        });
+    });
     if (connected_) return;
     connected_ = true;
     installTerminationSignals([](int) {

@@ -14,6 +14,7 @@
 #include "framework/display/windowset/VelmoraWindowFactory.h"
 #include "framework/display/windowset/WindowSetFactory.h"
 #include "framework/interface/helpdesk/FreshdeskFeedbackHandler.h"
+#include "framework/interface/menu/StatusMenuController.h"
 #include "framework/presentation/extensions/JavaScriptExtensionParser.h"
 #include "framework/presentation/extensions/ManualTriggerExtensionParser.h"
 #include "framework/presentation/keynote/KeynoteSource.h"
@@ -21,6 +22,7 @@
 #include "framework/presentation/parsing/SpecsParserFactory.h"
 #include "framework/presentation/powerpoint/PowerPointSource.h"
 #include "framework/presentation/source/ApplicationPresentationSource.h"
+#include "platform/appkit/StatusBar.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/services/ErrorTracker.h"
@@ -54,7 +56,7 @@ std::shared_ptr<const ApplicationConfigurationProtocol> makeDefaultConfiguration
     auto errorHandler = std::make_shared<ErrorHandler>(platform::CrashReporter::shared(), platform::Analytics::shared(),
                                                        platform::ErrorTracker::shared());
 
-    // Not yet part of the application, and left empty: the status menu and the update manager.
+    // Not yet part of the application, and left empty: the update manager.
     return std::make_shared<ApplicationConfiguration>(
         defaultWindowSetFactory(), std::make_shared<SpecsParserFactory>(),
         std::make_shared<PresentationChangeEventHandlerFactory>(), std::make_shared<UserNotificationManagerFactory>(),
@@ -63,7 +65,7 @@ std::shared_ptr<const ApplicationConfigurationProtocol> makeDefaultConfiguration
         std::make_shared<AppLogger>(), std::move(errorHandler),
         /*noObserverMode*/ std::nullopt, /*skipApplicationFolderCheck*/ std::nullopt,
         /*noErrorCheckUpdate*/ std::nullopt, ApplicationConfiguration::defaultPresentationSources(),
-        defaultExtensionParsers());
+        defaultExtensionParsers(), StatusMenuProtocol::controller<StatusMenuController>(platform::StatusBar::system()));
 }
 
 } // namespace
