@@ -221,6 +221,7 @@ std::shared_ptr<View> Storyboard::loadNib(const std::string& name, const std::sh
     auto view = std::dynamic_pointer_cast<View>(builder.build(root["view"]));
     if (!view) return nullptr;
     Builder::connectOutlets(owner, root.value("outlets", Json::object()), *builder.scene);
+    builder.connectPending(owner.weak_from_this().lock());
     return view;
 }
 

@@ -41,6 +41,8 @@ public:
     void buttonAction(const std::shared_ptr<platform::Object>& sender);
 
     bool setOutlet(const std::string& name, const std::shared_ptr<platform::Object>& object) override;
+    // The buttons' action "buttonActionWithSender:".
+    bool tryToPerform(const std::string& selector, const std::shared_ptr<platform::Object>& sender) override;
 
     std::shared_ptr<platform::ImageView> activeImageView() const { return activeImageView_.lock(); }
     std::shared_ptr<platform::ImageView> inactiveImageView() const { return inactiveImageView_.lock(); }
