@@ -1,7 +1,7 @@
 // The status menu end to end: the real bundle shows its fourteen entries at start; the row's
 // Disable stops slide watching and Enable starts it again; About promotes the application to the
-// Dock while its one window is open; the web-page items open the configured hosts; Quit ends
-// the application and its observer with status 0.
+// Dock while its one window is open; the web-page items open the configured hosts; Send Feedback
+// keeps one form open; Quit ends the application and its observer with status 0.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
 
@@ -79,7 +79,9 @@ TEST_F(StatusMenuE2e, MenuAboutWebPagesAndQuit) {
         { "at": 4.5, "action": "closeWindow" },
         { "at": 5.5, "action": "chooseMenuItem", "title": "Learn More About Velmora" },
         { "at": 6.0, "action": "chooseMenuItem", "title": "Documentation" },
-        { "at": 7.0, "action": "chooseMenuItem", "title": "Quit" } ] })");
+        { "at": 6.3, "action": "chooseMenuItem", "title": "Send Feedback..." },
+        { "at": 6.7, "action": "chooseMenuItem", "title": "Send Feedback..." },
+        { "at": 7.2, "action": "chooseMenuItem", "title": "Quit" } ] })");
 
     ASSERT_EQ(app->waitForExit(eventTimeout), 0) << stderrText();
     const auto& lines = app->lines();
@@ -92,7 +94,9 @@ TEST_F(StatusMenuE2e, MenuAboutWebPagesAndQuit) {
                                       "activation policy accessory (Dock icon hidden)",
                                       "browser: opened http://" + infoValue("VelmoraProductSiteHost"),
                                       "browser: opened https://" + infoValue("VelmoraHelpSiteHost") + "/support/home",
-                                      "menu: chose \"Quit\"", "app: terminated"});
+                                      "\"Send Feedback\" on screen", "showing feedback form (user mode)",
+                                      "scenario: chooseMenuItem \"Send Feedback...\"", "window: closed",
+                                      "\"Send Feedback\" on screen", "menu: chose \"Quit\"", "app: terminated"});
     if (::testing::Test::HasFailure()) return;
     const auto& menu = lines[seen[0]];
     std::size_t entries = 1;
@@ -107,6 +111,9 @@ TEST_F(StatusMenuE2e, MenuAboutWebPagesAndQuit) {
     // The second About closed the first: never two About windows, one Dock promotion.
     EXPECT_EQ(countLines(lines, "showing About"), 2u);
     EXPECT_EQ(countLines(lines, "activation policy regular"), 1u);
+    // The same for the feedback form: the second choice closed the first form.
+    EXPECT_EQ(countLines(lines, "window: opened") - countLines(lines, "window: closed"), 1u)
+        << ::testing::PrintToString(lines);
     // The observer ended before the main instance: both said so.
     EXPECT_EQ(countLines(lines, "app: terminated"), 2u) << ::testing::PrintToString(lines);
     const auto& launched = lines[seen[1]];

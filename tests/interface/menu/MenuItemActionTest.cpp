@@ -9,6 +9,8 @@
 #include "framework/interface/menu/VersionMenuItem.h"
 #include "framework/interface/updates/UpdateManagerProtocol.h"
 #include "platform/appkit/Menu.h"
+#include "platform/appkit/Window.h"
+#include "platform/appkit/WindowController.h"
 
 namespace velmora::testing {
 namespace {
@@ -100,13 +102,49 @@ TEST_F(MenuItemAction, CheckForUpdatesWithoutManagerReportsNoUpdaterOnce) {
     choose(makeMenuItem<CheckForUpdateMenuItem>());
 }
 
-TEST_F(MenuItemAction, SendFeedbackKeepsWhatTheFormGaveBack) {
+TEST_F(MenuItemAction, SendFeedbackTwiceLeavesOneFormTheNewOne) {
     launch();
-    auto item = makeMenuItem<SendFeedbackMenuItem>();
+    std::vector<std::pair<FeedbackMode, std::shared_ptr<platform::Object>>> asked;
+    auto opener = [&](FeedbackMode mode, const std::shared_ptr<platform::Object>& sender) {
+        asked.emplace_back(mode, sender);
+        auto window = std::make_shared<platform::Window>(platform::Rect(0, 0, 300, 200),
+                                                         platform::Window::titledStyle | platform::Window::closableStyle);
+        return std::make_shared<platform::WindowController>(window);
+    };
+    auto item = makeMenuItem<SendFeedbackMenuItem>(opener);
     choose(item);
-    // Without a form to open, nothing is shown and nothing is kept.
+    const auto first = item->windowController();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->window()->isVisible());  // shown with the item as sender
+
+    choose(item);
+    const auto second = item->windowController();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(first->window()->isVisible());
+    EXPECT_TRUE(second->window()->isVisible());
+    ASSERT_EQ(asked.size(), 2u);
+    for (const auto& [mode, sender] : asked) {
+        EXPECT_EQ(mode, FeedbackMode::userInitiated);
+        EXPECT_EQ(sender, item);
+    }
+}
+
+TEST_F(MenuItemAction, SendFeedbackWithoutAFormClosesTheOldOneAndKeepsNothing) {
+    launch();
+    bool openable = true;
+    auto item = makeMenuItem<SendFeedbackMenuItem>([&](FeedbackMode, const std::shared_ptr<platform::Object>&) {
+        if (!openable) return std::shared_ptr<platform::WindowController>();
+        return std::make_shared<platform::WindowController>(
+            std::make_shared<platform::Window>(platform::Rect(0, 0, 300, 200), platform::Window::titledStyle));
+    });
+    choose(item);
+    const auto first = item->windowController();
+    ASSERT_TRUE(first);
+    openable = false;
+    choose(item);
     EXPECT_FALSE(item->windowController());
-    EXPECT_TRUE(platform::Application::shared()->windows().empty());
+    EXPECT_FALSE(first->window()->isVisible());
 }
 
 } // namespace
