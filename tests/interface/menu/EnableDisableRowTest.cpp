@@ -59,7 +59,7 @@ std::ostream& operator<<(std::ostream& out, const Shown& shown) {
     return out << (shown.visible ? "visible" : "hidden") << (shown.enabled ? "+enabled" : "+disabled");
 }
 
-constexpr Shown on{true, true}, off{false, true}, onDisabled{true, false}, offDisabled{false, false};
+constexpr Shown on{true, true}, off{false, true}, offDisabled{false, false};
 
 class EnableDisableRow : public MenuFixture {
 protected:

@@ -90,6 +90,7 @@ TEST_F(MenuItemAction, CheckForUpdatesAsksTheManagerWithTheItemAsSender) {
     choose(item);
     ASSERT_EQ(manager->senders.size(), 1u);
     EXPECT_EQ(manager->senders[0], item);
+    manager->senders.clear();  // the item holds the manager through its callable
 }
 
 TEST_F(MenuItemAction, CheckForUpdatesWithoutManagerReportsNoUpdaterOnce) {
