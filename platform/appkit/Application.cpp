@@ -1,6 +1,7 @@
 #include "platform/appkit/Application.h"
 
 #include "platform/appkit/ApplicationDelegate.h"
+#include "platform/appkit/Button.h"
 #include "platform/appkit/Event.h"
 #include "platform/appkit/TerminationSignals.h"
 #include "platform/appkit/Window.h"
@@ -80,6 +81,18 @@ void Application::connect() {
     });
     desktop->setQuitHandler([] {
         DispatchQueue::main()->async([] { Application::shared()->terminate(nullptr); });
+    });
+    desktop->setOwnWindowCloseHandler([](std::uint32_t number) {
+        DispatchQueue::main()->async([number] {
+            for (const auto& window : Application::shared()->windows()) {
+                if (window->windowNumber() != number || !window->isVisible()) continue;
+                // The title bar's button when there is one, as a person would close it.
+                if (auto button = window->standardWindowButton(WindowButton::closeButton))
+                    button->performClick(button);
+                else
+                    window->close();
+            }
+        });
     });
     if (connected_) return;
     connected_ = true;

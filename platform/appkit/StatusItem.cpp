@@ -1,10 +1,13 @@
 #include "platform/appkit/StatusItem.h"
 
+#include "platform/appkit/HostedViewText.h"
 #include "platform/appkit/Image.h"
 #include "platform/appkit/Menu.h"
 #include "platform/appkit/MenuItem.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/dispatch/DispatchQueue.h"
+
+#include <functional>
 
 namespace platform {
 
@@ -44,6 +47,42 @@ bool StatusItem::chooseMenuItem(const std::string& title) {
     return false;
 }
 
+namespace {
+
+// The desktop calls from its own thread (the menu belongs to the main thread) or, from a
+// scenario, on the main queue itself: then at once, so the result is known.
+bool onMain(std::function<bool()> work) {
+    if (isMainThread()) return work();
+    DispatchQueue::main()->async([work = std::move(work)] { work(); });
+    return true;
+}
+
+} // namespace
+
+std::vector<StatusMenuEntry> StatusItem::menuEntries() const {
+    std::vector<StatusMenuEntry> entries;
+    if (!menu_) return entries;
+    for (const auto& item : menu_->items()) {
+        StatusMenuEntry entry{item->title(), item->isSeparatorItem(), item->isEnabled(), {}};
+        if (auto view = item->view()) entry.view = hostedViewText(*view);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+bool StatusItem::open() {
+    if (!inBar_ || !menu_) return false;
+    Desktop::current()->statusBar().menuDidOpen(menuEntries());
+    return true;
+}
+
+bool StatusItem::pressButton(const std::string& title) {
+    if (!menu_) return false;
+    for (const auto& item : menu_->items())
+        if (auto view = item->view(); view && pressHostedButton(view, title)) return true;
+    return false;
+}
+
 void StatusItem::publish() {
     if (!inBar_) return;
     auto desktop = Desktop::current();
@@ -61,17 +100,24 @@ void StatusItem::publish() {
         });
         return true;
     });
+    desktop->statusBar().setOpenHandler([weak] {
+        return onMain([weak] {
+            auto item = weak.lock();
+            return item && item->open();
+        });
+    });
+    desktop->statusBar().setPressHandler([weak](const std::string& title) {
+        return onMain([weak, title] {
+            auto item = weak.lock();
+            return item && item->pressButton(title);
+        });
+    });
     publishMenu();
 }
 
 void StatusItem::publishMenu() {
     if (!inBar_) return;
-    std::vector<StatusMenuEntry> entries;
-    if (menu_) {
-        for (const auto& item : menu_->items())
-            entries.push_back({item->title(), item->isSeparatorItem(), item->isEnabled()});
-    }
-    Desktop::current()->statusBar().setMenu(std::move(entries));
+    Desktop::current()->statusBar().setMenu(menuEntries());
 }
 
 void StatusItem::withdraw() {
@@ -81,6 +127,8 @@ void StatusItem::withdraw() {
     desktop->statusBar().setMenu({});
     desktop->statusBar().removeItem();
     desktop->statusBar().setChooseHandler(nullptr);
+    desktop->statusBar().setOpenHandler(nullptr);
+    desktop->statusBar().setPressHandler(nullptr);
 }
 
 } // namespace platform

@@ -1,11 +1,15 @@
 #pragma once
 // An item in the status bar: a title and/or image and a menu. What it shows is recorded on the
-// desktop's status bar (traced there), and the desktop's choice of a menu item by title reaches
-// chooseMenuItem() on the main queue. Main thread only.
+// desktop's status bar (traced there); the desktop's opening of the menu, choice of a menu item by
+// title and press of a button in an entry's view reach open(), chooseMenuItem() and
+// pressButton() on the main queue. Main thread only.
 #include "platform/foundation/Object.h"
+
+#include "platform/desktop/DesktopStatusBar.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +32,13 @@ public:
     // Chooses the first enabled menu item with that title (runs its action). False when there is
     // no such item.
     bool chooseMenuItem(const std::string& title);
+    // Shows the menu: its entries as they are now (enabling, the views' contents) go to the
+    // desktop. False without a menu or outside the bar.
+    bool open();
+    // Presses the first visible, enabled button with that title in an entry's view.
+    bool pressButton(const std::string& title);
+    // The menu's entries as the desktop records them.
+    std::vector<StatusMenuEntry> menuEntries() const;
 
 private:
     friend class StatusBar;

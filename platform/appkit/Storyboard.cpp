@@ -205,6 +205,26 @@ std::shared_ptr<Storyboard> Storyboard::withName(const std::string& name, const 
     return fromJson(text.str(), name);
 }
 
+std::shared_ptr<View> Storyboard::loadNib(const std::string& name, const std::shared_ptr<Bundle>& bundle,
+                                          ViewController& owner) {
+    if (!bundle) return nullptr;
+    const auto url = bundle->urlForResource(name, nibFileExtension);
+    if (!url) return nullptr;
+    std::ifstream file(url->path());
+    if (!file) return nullptr;
+    std::ostringstream text;
+    text << file.rdbuf();
+    Json root = Json::parse(text.str(), nullptr, false);
+    if (root.is_discarded() || !root.is_object() || !isElement(root.value("view", Json()))) return nullptr;
+    Builder builder;
+    builder.scene->objects["owner"] = owner.weak_from_this();
+    auto view = std::dynamic_pointer_cast<View>(builder.build(root["view"]));
+    if (!view) return nullptr;
+    Builder::connectOutlets(owner, root.value("outlets", Json::object()), *builder.scene);
+    builder.connectPending(owner.weak_from_this().lock());
+    return view;
+}
+
 std::shared_ptr<Storyboard> Storyboard::fromJson(std::string_view text, std::string name) {
     Json root = Json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) return nullptr;

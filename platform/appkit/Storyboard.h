@@ -23,7 +23,11 @@
 //
 // Outlets are connected through Responder::setOutlet(): a view controller's once its view is made,
 // just before viewDidLoad(); a window controller's when it is made. A missing file, scene or
-// class gives null, never a crash. Every instantiation makes new objects. Main thread only.
+// class gives null, never a crash. Every instantiation makes new objects.
+//
+// A nib is a JSON resource "<name>.nib.json" holding one view for an owner that already exists
+// (a view controller): { "view": <element>, "outlets": { "<outlet>": "<id>" } }. Its elements
+// refer to the owner by the id "owner". Main thread only.
 #include "platform/foundation/Object.h"
 
 #include <functional>
@@ -40,6 +44,7 @@ class ViewController;
 class Storyboard : public Object {
 public:
     static constexpr const char* fileExtension = "storyboard.json";
+    static constexpr const char* nibFileExtension = "nib.json";
 
     // The storyboard "<name>.storyboard.json" of `bundle` (null: the main bundle); null when the
     // resource is missing or is not a storyboard.
@@ -55,6 +60,11 @@ public:
     std::shared_ptr<Object> instantiateInitialController() const;
     // Null when there is no such scene or its controller cannot be made.
     std::shared_ptr<Object> instantiateController(const std::string& identifier) const;
+
+    // Builds the view of the nib `name` of `bundle` and connects the nib's outlets to `owner`;
+    // null when the nib is missing, unreadable or has no view.
+    static std::shared_ptr<View> loadNib(const std::string& name, const std::shared_ptr<Bundle>& bundle,
+                                         ViewController& owner);
 
 private:
     struct Content;  // the parsed file

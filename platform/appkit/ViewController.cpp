@@ -1,8 +1,13 @@
 #include "platform/appkit/ViewController.h"
 
+#include "platform/appkit/Storyboard.h"
 #include "platform/appkit/View.h"
+#include "platform/foundation/Bundle.h"
 
 namespace platform {
+
+ViewController::ViewController(std::string nibName, std::shared_ptr<Bundle> nibBundle)
+    : nibName_(std::move(nibName)), nibBundle_(std::move(nibBundle)) {}
 
 ViewController::~ViewController() = default;
 
@@ -25,6 +30,13 @@ void ViewController::setView(std::shared_ptr<View> view) {
 }
 
 void ViewController::loadView() {
+    if (nibBundle_) {
+        // The name is resolved only now: in the constructor the dynamic type is not known yet.
+        if (auto view = Storyboard::loadNib(nibName_.empty() ? typeName(*this) : nibName_, nibBundle_, *this)) {
+            setView(std::move(view));
+            return;
+        }
+    }
     setView(std::make_shared<View>());
 }
 

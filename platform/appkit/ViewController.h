@@ -1,8 +1,9 @@
 #pragma once
 // Manages one view. The view is made on first use of view(): from the controller's interface-file
 // scene when it came from one (outlets are connected before viewDidLoad()), else by loadView(),
-// which by default makes an empty view. The appear/disappear hooks are called by the window that
-// shows the view. Main thread only.
+// which loads the controller's nib when it was made with a nib bundle and otherwise makes an
+// empty view. The appear/disappear hooks are called by the window that shows the view. Main
+// thread only.
 #include "platform/appkit/Responder.h"
 
 #include <functional>
@@ -11,11 +12,15 @@
 
 namespace platform {
 
+class Bundle;
 class View;
 
 class ViewController : public Responder {
 public:
     ViewController() = default;
+    // A controller whose view comes from the nib `nibName` of `nibBundle`; an empty name stands
+    // for the controller's own class name. A missing nib leaves an empty view.
+    ViewController(std::string nibName, std::shared_ptr<Bundle> nibBundle);
     ~ViewController() override;
 
     // Loads the view when it is not loaded yet.
@@ -25,6 +30,9 @@ public:
 
     const std::string& title() const { return title_; }
     void setTitle(std::string title) { title_ = std::move(title); }
+
+    const std::string& nibName() const { return nibName_; }
+    const std::shared_ptr<Bundle>& nibBundle() const { return nibBundle_; }
 
     // Makes the view when the controller has no interface-file scene. Must call setView().
     virtual void loadView();
@@ -44,6 +52,8 @@ private:
     using ViewLoader = std::function<std::shared_ptr<View>(ViewController& owner)>;
     ViewLoader viewLoader_;
 
+    std::string nibName_;
+    std::shared_ptr<Bundle> nibBundle_;
     std::shared_ptr<View> view_;
     std::string title_;
     bool loading_ = false;

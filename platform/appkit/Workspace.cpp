@@ -109,7 +109,8 @@ std::shared_ptr<RunningApplication> Workspace::launchApplication(const Url& bund
 }
 
 bool Workspace::open(const Url& url) {
-    if (url.scheme().empty()) return false;
+    // Only web pages have somewhere to go: the desktop has a browser and nothing else.
+    if (url.scheme() != "http" && url.scheme() != "https") return false;
     Desktop::current()->browser().open(url.absoluteString());
     return true;
 }

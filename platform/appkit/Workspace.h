@@ -38,7 +38,7 @@ public:
                                                                   const std::vector<std::string>& arguments,
                                                                   std::optional<Error>* error = nullptr);
 
-    // Shows the URL in the desktop's browser. False when the desktop has no browser to take it.
+    // Shows an http or https URL in the desktop's browser; false for any other scheme.
     virtual bool open(const Url& url);
 };
 

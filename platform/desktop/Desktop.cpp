@@ -334,4 +334,26 @@ bool Desktop::requestQuit() {
     return true;
 }
 
+void Desktop::setOwnWindowCloseHandler(std::function<void(std::uint32_t)> handler) {
+    std::lock_guard lock(mutex_);
+    windowCloseHandler_ = handler ? std::make_shared<const std::function<void(std::uint32_t)>>(std::move(handler)) : nullptr;
+}
+
+bool Desktop::closeOwnWindow(const std::optional<std::string>& title) {
+    std::shared_ptr<const std::function<void(std::uint32_t)>> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = windowCloseHandler_;
+    }
+    for (const auto& window : windowServer_.windowsOf(ownPid_)) {
+        if (!window.onScreen || (title && window.name != title)) continue;
+        Trace::shared().emit("window", "close button of #" + std::to_string(window.number));
+        if (!handler) return false;
+        (*handler)(window.number);
+        return true;
+    }
+    Trace::shared().emit("window", title ? "no window \"" + *title + "\" to close" : std::string("no window to close"));
+    return false;
+}
+
 }  // namespace platform

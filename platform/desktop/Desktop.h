@@ -118,6 +118,12 @@ public:
     // there.
     bool click(Point location, InputEvent::Type button = InputEvent::Type::leftMouseDown);
 
+    // The close button of one of our windows: the front-most on-screen window of our process (with
+    // that title when one is given) is closed through the handler appkit installs. Traced
+    // ("window: close button of #N"); false when there is no such window or no handler.
+    void setOwnWindowCloseHandler(std::function<void(std::uint32_t windowNumber)> handler);
+    bool closeOwnWindow(const std::optional<std::string>& title = std::nullopt);
+
     // Observers of launches, terminations and activation changes.
     ObserverToken addObserver(Observer observer);
     void removeObserver(ObserverToken token);
@@ -150,6 +156,7 @@ private:
     pid_t nextPid_ = firstSimulatedPid;
     std::shared_ptr<const InputHandler> ownInputHandler_;
     std::shared_ptr<const std::function<void()>> quitHandler_;
+    std::shared_ptr<const std::function<void(std::uint32_t)>> windowCloseHandler_;
     std::map<ObserverToken, std::shared_ptr<const Observer>> observers_;
     ObserverToken nextToken_ = 1;
 };

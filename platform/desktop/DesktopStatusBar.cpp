@@ -31,15 +31,22 @@ std::optional<StatusItemRecord> DesktopStatusBar::item() const {
     return item_;
 }
 
-void DesktopStatusBar::setMenu(std::vector<StatusMenuEntry> entries) {
+std::string DesktopStatusBar::describe(const std::vector<StatusMenuEntry>& entries) {
     std::string text;
     for (const auto& entry : entries) {
         if (!text.empty()) text += " | ";
         if (entry.separator)
             text += "---";
+        else if (!entry.view.empty())
+            text += "{" + entry.view + "}";
         else
             text += entry.enabled ? entry.title : "(" + entry.title + ")";
     }
+    return text;
+}
+
+void DesktopStatusBar::setMenu(std::vector<StatusMenuEntry> entries) {
+    const std::string text = describe(entries);
     {
         std::lock_guard lock(mutex_);
         if (menu_ == entries) return;
@@ -69,6 +76,49 @@ bool DesktopStatusBar::choose(const std::string& title) {
     const bool found = (*handler)(title);
     if (!found) Trace::shared().emit("menu", "no item \"" + title + "\"");
     return found;
+}
+
+void DesktopStatusBar::setOpenHandler(OpenHandler handler) {
+    std::lock_guard lock(mutex_);
+    openHandler_ = handler ? std::make_shared<const OpenHandler>(std::move(handler)) : nullptr;
+}
+
+bool DesktopStatusBar::open() {
+    std::shared_ptr<const OpenHandler> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = openHandler_;
+    }
+    Trace::shared().emit("menu", "opened");
+    if (handler && (*handler)()) return true;
+    Trace::shared().emit("menu", "no status menu");
+    return false;
+}
+
+void DesktopStatusBar::menuDidOpen(std::vector<StatusMenuEntry> entries) {
+    const std::string text = describe(entries);
+    {
+        std::lock_guard lock(mutex_);
+        menu_ = std::move(entries);
+    }
+    Trace::shared().emit("status", "menu open [" + text + "]");
+}
+
+void DesktopStatusBar::setPressHandler(ChooseHandler handler) {
+    std::lock_guard lock(mutex_);
+    pressHandler_ = handler ? std::make_shared<const ChooseHandler>(std::move(handler)) : nullptr;
+}
+
+bool DesktopStatusBar::press(const std::string& buttonTitle) {
+    std::shared_ptr<const ChooseHandler> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = pressHandler_;
+    }
+    Trace::shared().emit("menu", "pressed \"" + buttonTitle + "\"");
+    if (handler && (*handler)(buttonTitle)) return true;
+    Trace::shared().emit("menu", "no button \"" + buttonTitle + "\"");
+    return false;
 }
 
 }  // namespace platform

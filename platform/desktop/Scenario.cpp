@@ -470,6 +470,8 @@ private:
             const std::string title = text(entry, "title", where);
             action.description += " \"" + title + "\"";
             action.perform = [title](Desktop& desktop) { desktop.statusBar().choose(title); };
+        } else if (kind == "openStatusMenu" || kind == "pressMenuButton" || kind == "closeWindow") {
+            buildMenuAndWindowAction(kind, entry, where, action);
         } else if (kind == "clickBanner") {
             allowKeys(entry, where, {"at", "action", "part", "title"});
             const std::string part = text(entry, "part", where, std::string("banner"));
@@ -509,6 +511,26 @@ private:
             action.perform = [form](Desktop& desktop) { desktop.forms().perform(form); };
         } else {
             fail(where + ".action", "unknown action \"" + kind + "\"");
+        }
+    }
+
+    // The status menu's and our windows' actions: "openStatusMenu"; "pressMenuButton" with the
+    // button's "title"; "closeWindow" with an optional window "title".
+    void buildMenuAndWindowAction(const std::string& kind, const json& entry, const std::string& where,
+                                  ScenarioAction& action) {
+        if (kind == "openStatusMenu") {
+            allowKeys(entry, where, {"at", "action"});
+            action.perform = [](Desktop& desktop) { desktop.statusBar().open(); };
+        } else if (kind == "pressMenuButton") {
+            allowKeys(entry, where, {"at", "action", "title"});
+            const std::string title = text(entry, "title", where);
+            action.description += " \"" + title + "\"";
+            action.perform = [title](Desktop& desktop) { desktop.statusBar().press(title); };
+        } else {
+            allowKeys(entry, where, {"at", "action", "title"});
+            auto title = optionalText(entry, "title", where);
+            if (title) action.description += " \"" + *title + "\"";
+            action.perform = [title](Desktop& desktop) { desktop.closeOwnWindow(title); };
         }
     }
 

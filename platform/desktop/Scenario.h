@@ -25,6 +25,9 @@
 //                   { "at": 3.0, "action": "click", "point": [100, 200], "button": "left" },
 //                   { "at": 3.5, "action": "click", "screen": 2 },
 //                   { "at": 4.0, "action": "chooseMenuItem", "title": "About Velmora" },
+//                   { "at": 4.2, "action": "openStatusMenu" },
+//                   { "at": 4.4, "action": "pressMenuButton", "title": "Disable" },
+//                   { "at": 4.6, "action": "closeWindow", "title": "" },   (title optional: the front-most)
 //                   { "at": 5.0, "action": "clickBanner", "part": "action", "title": "..." },
 //                   { "at": 6.0, "action": "answerAlert", "button": "OK" },
 //                   { "at": 7.0, "action": "activate", "application": "keynote" },

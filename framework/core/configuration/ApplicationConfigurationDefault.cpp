@@ -14,6 +14,7 @@
 #include "framework/display/windowset/VelmoraWindowFactory.h"
 #include "framework/display/windowset/WindowSetFactory.h"
 #include "framework/interface/helpdesk/FreshdeskFeedbackHandler.h"
+#include "framework/interface/menu/StatusMenuController.h"
 #include "framework/interface/updates/AppcastUpdateManagerFactory.h"
 #include "framework/interface/updates/UpdateConfigurationRequest.h"
 #include "framework/presentation/extensions/JavaScriptExtensionParser.h"
@@ -23,9 +24,10 @@
 #include "framework/presentation/parsing/SpecsParserFactory.h"
 #include "framework/presentation/powerpoint/PowerPointSource.h"
 #include "framework/presentation/source/ApplicationPresentationSource.h"
+#include "platform/appkit/StatusBar.h"
+#include "platform/foundation/ProcessInfo.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/CrashReporter.h"
-#include "platform/foundation/ProcessInfo.h"
 #include "platform/services/ErrorTracker.h"
 
 namespace velmora {
@@ -65,7 +67,6 @@ std::shared_ptr<const ApplicationConfigurationProtocol> makeDefaultConfiguration
     auto errorHandler = std::make_shared<ErrorHandler>(platform::CrashReporter::shared(), platform::Analytics::shared(),
                                                        platform::ErrorTracker::shared());
 
-    // Not yet part of the application, and left empty: the status menu.
     return std::make_shared<ApplicationConfiguration>(
         defaultWindowSetFactory(), std::make_shared<SpecsParserFactory>(),
         std::make_shared<PresentationChangeEventHandlerFactory>(), std::make_shared<UserNotificationManagerFactory>(),
@@ -74,7 +75,8 @@ std::shared_ptr<const ApplicationConfigurationProtocol> makeDefaultConfiguration
         std::make_shared<AppLogger>(), std::move(errorHandler),
         /*noObserverMode*/ std::nullopt, /*skipApplicationFolderCheck*/ std::nullopt,
         /*noErrorCheckUpdate*/ std::nullopt, ApplicationConfiguration::defaultPresentationSources(),
-        defaultExtensionParsers(), /*statusController*/ nullptr, defaultUpdateManagerSpecification());
+        defaultExtensionParsers(), StatusMenuProtocol::controller<StatusMenuController>(platform::StatusBar::system()),
+        defaultUpdateManagerSpecification());
 }
 
 } // namespace
