@@ -1,5 +1,7 @@
-// The application keeps a hidden observer process of its own bundle, and quitting through a
-// termination signal ends both: the observer first, then the main instance, with status 0.
+// The application keeps a hidden observer process of its own bundle. Quitting through a
+// termination signal ends both: the observer first, then the main instance, with status 0. The
+// same signal to the observer ends the observer alone; a main instance that dies unasked (SIGKILL)
+// is noticed by the observer, which stays to offer the crash-mode form.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
 
@@ -76,7 +78,26 @@ protected:
     // takes a termination signal as a request to quit and watches the main instance.
     bool waitUntilObserving(const std::string& name) const {
         const auto deadline = std::chrono::steady_clock::now() + startTimeout;
-        while (stderrOf(name).find("Observer:\twatching the main instance") == std::string::npos) {
+        while (stderrOf(name).find("ObserverApp:\twatching the main instance") == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    bool waitForStderr(const std::string& name, const std::string& text) const {
+        const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+        while (stderrOf(name).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    // The process is nobody's child here: it is gone once /proc no longer lists it.
+    static bool waitUntilGone(pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + exitTimeout;
+        while (std::filesystem::exists("/proc/" + std::to_string(pid) + "/cmdline")) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(20ms);
         }
@@ -118,18 +139,46 @@ TEST_F(ObserverProcessE2e, StartsOneHiddenObserverAndSigtermEndsBoth) {
     EXPECT_TRUE(processesOf(bundle.executable()).empty());
 }
 
-TEST_F(ObserverProcessE2e, AnObserverWhoseMainInstanceIsKilledDoesNotLinger) {
+TEST_F(ObserverProcessE2e, ATerminationSignalToTheObserverEndsItAlone) {
     auto app = start("main");
-    ASSERT_TRUE(app->waitForLine("--observerMode, hidden", startTimeout));
-    ASSERT_TRUE(app->waitForLine(helperEnabled, startTimeout));
+    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(launched);
     ASSERT_TRUE(waitUntilObserving("main")) << stderrOf("main");
+    const pid_t observerPid = static_cast<pid_t>(std::stol(launched->substr(launched->find("(pid ") + 5)));
+
+    ::kill(observerPid, SIGTERM);
+    ASSERT_TRUE(app->waitForLine("[observer] app: terminated", exitTimeout)) << ::testing::PrintToString(app->lines());
+    ASSERT_TRUE(waitUntilGone(observerPid));
+    // The main instance runs on, and its own quit then ends at once.
+    EXPECT_EQ(::kill(app->pid(), 0), 0);
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf("main");
+    EXPECT_EQ(stderrOf("main").find("ObserverApp:\tthe main instance"), std::string::npos);
+    EXPECT_TRUE(processesOf(bundle.executable()).empty());
+}
+
+TEST_F(ObserverProcessE2e, TheObserverNoticesAKilledMainInstanceOnceAndStays) {
+    auto app = start("main");
+    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(launched);
+    ASSERT_TRUE(waitUntilObserving("main")) << stderrOf("main");
+    const pid_t observerPid = static_cast<pid_t>(std::stol(launched->substr(launched->find("(pid ") + 5)));
+    const std::string ended = "ObserverApp:\tthe main instance (pid " + std::to_string(app->pid()) + ") ended";
 
     app->signal(SIGKILL);
     app->waitForExit(exitTimeout);
-    // The orphan is nobody's child here: it is gone once /proc no longer lists it.
-    const auto deadline = std::chrono::steady_clock::now() + exitTimeout;
-    while (!processesOf(bundle.executable()).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(waitForStderr("main", ended)) << stderrOf("main");
+
+    // The observer stays for the form; it is the only process of the bundle.
+    const auto left = processesOf(bundle.executable());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().pid, observerPid);
+    const auto text = stderrOf("main");
+    EXPECT_EQ(text.find(ended, text.find(ended) + 1), std::string::npos) << text;
+
+    // Its quit is a termination signal like any other.
+    ::kill(observerPid, SIGTERM);
+    EXPECT_TRUE(waitUntilGone(observerPid));
     EXPECT_TRUE(processesOf(bundle.executable()).empty());
 }
 
