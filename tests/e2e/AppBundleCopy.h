@@ -4,14 +4,16 @@
 // executable and Info.plist are copied; resources and the framework are linked to the build.
 // Removed with its folder when destroyed.
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace velmora::e2e {
 
 class AppBundleCopy {
 public:
-    // `suffix` is appended to the bundle identifier.
-    explicit AppBundleCopy(const std::string& suffix);
+    // `suffix` is appended to the bundle identifier; `infoStrings` replace (or add) text values
+    // of the Info.plist, the build settings a test points elsewhere (the helpdesk, say).
+    explicit AppBundleCopy(const std::string& suffix, const std::map<std::string, std::string>& infoStrings = {});
     ~AppBundleCopy();
     AppBundleCopy(const AppBundleCopy&) = delete;
     AppBundleCopy& operator=(const AppBundleCopy&) = delete;

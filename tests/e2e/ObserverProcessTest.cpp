@@ -94,10 +94,18 @@ protected:
         return true;
     }
 
-    // The process is nobody's child here: it is gone once /proc no longer lists it.
+    // The process is nobody's child here: it has ended once /proc no longer lists it or lists it
+    // as a zombie that its new parent has yet to reap.
+    static bool ended(pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto close = stat.rfind(')');
+        return close == std::string::npos || stat.compare(close, 3, ") Z") == 0 || stat.compare(close, 3, ") X") == 0;
+    }
+
     static bool waitUntilGone(pid_t pid) {
         const auto deadline = std::chrono::steady_clock::now() + exitTimeout;
-        while (std::filesystem::exists("/proc/" + std::to_string(pid) + "/cmdline")) {
+        while (!ended(pid)) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(20ms);
         }
