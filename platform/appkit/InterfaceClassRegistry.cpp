@@ -1,5 +1,10 @@
 #include "platform/appkit/InterfaceClassRegistry.h"
 
+#include "platform/appkit/Button.h"
+#include "platform/appkit/ImageView.h"
+#include "platform/appkit/PopUpButton.h"
+#include "platform/appkit/StackView.h"
+#include "platform/appkit/TextField.h"
 #include "platform/appkit/View.h"
 #include "platform/appkit/ViewController.h"
 #include "platform/appkit/Window.h"
@@ -25,6 +30,11 @@ Registry& registry() {
         const auto add = [&](const std::string& name, Factory factory) {
             made->factories[name] = std::make_shared<const Factory>(std::move(factory));
         };
+        add("Button", [](const Dictionary&) -> std::shared_ptr<Object> { return std::make_shared<Button>(); });
+        add("ImageView", [](const Dictionary&) -> std::shared_ptr<Object> { return std::make_shared<ImageView>(); });
+        add("PopUpButton", [](const Dictionary&) -> std::shared_ptr<Object> { return std::make_shared<PopUpButton>(); });
+        add("StackView", [](const Dictionary&) -> std::shared_ptr<Object> { return std::make_shared<StackView>(); });
+        add("TextField", [](const Dictionary&) -> std::shared_ptr<Object> { return std::make_shared<TextField>(); });
         add("View", [](const Dictionary&) -> std::shared_ptr<Object> { return std::make_shared<View>(); });
         add("ViewController", [](const Dictionary&) -> std::shared_ptr<Object> { return std::make_shared<ViewController>(); });
         add("Window", [](const Dictionary&) -> std::shared_ptr<Object> {

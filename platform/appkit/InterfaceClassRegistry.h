@@ -1,6 +1,6 @@
 #pragma once
-// The classes interface files can make, by class name. appkit's own classes ("View",
-// "ViewController", "Window", "WindowController") are always there; other classes register
+// The classes interface files can make, by class name. appkit's own classes ("View", "Button",
+// "TextField", "ImageView", "PopUpButton", "StackView", "ViewController", "Window", "WindowController") are always there; other classes register
 // themselves (a later registration of a name replaces the earlier one). A factory gets the
 // element's attributes, in which nested elements are already made (as object values), and makes
 // a fresh object; the storyboard then applies the common attributes (frames, titles, ...).

@@ -23,9 +23,20 @@ public:
     virtual void keyDown(const std::shared_ptr<Event>& event);
     virtual void keyUp(const std::shared_ptr<Event>& event);
 
+    // First responder: whether the object takes key input, and its consent to gaining or losing
+    // that role (a window asks before changing its first responder).
+    virtual bool acceptsFirstResponder() { return false; }
+    virtual bool becomeFirstResponder() { return true; }
+    virtual bool resignFirstResponder() { return true; }
+
     // Called by interface files for each outlet of this object, before the owner's view or
     // window is handed out. Returns whether the outlet was taken; the default takes none.
     virtual bool setOutlet(const std::string& name, const std::shared_ptr<Object>& object);
+
+    // Performs the action named by an Objective-C style selector ("submitAction:") with the
+    // sender, for controls and menu items that target this object by name. Returns whether the
+    // selector was known; the default knows none.
+    virtual bool tryToPerform(const std::string& selector, const std::shared_ptr<Object>& sender);
 
 protected:
     // shared_from_this() in the caller's own type; null while the object is not owned by a

@@ -1,5 +1,6 @@
 #include "platform/appkit/Storyboard.h"
 
+#include "platform/appkit/Control.h"
 #include "platform/appkit/InterfaceClassRegistry.h"
 #include "platform/appkit/View.h"
 #include "platform/appkit/ViewController.h"
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace platform {
 
@@ -27,6 +29,14 @@ namespace {
 // lazy view loaders that share this map must not keep their controllers alive.
 struct Scene {
     std::map<std::string, std::weak_ptr<Object>> objects;
+};
+
+// A connection made once the whole element tree exists, since it may name a later element: a
+// control's action target, or an outlet of a view ("owner" names the scene's owner).
+struct PendingConnection {
+    std::weak_ptr<Object> source;
+    std::string outlet;    // empty: the control's action target
+    std::string targetId;  // empty or "owner": the scene's owner
 };
 
 bool isElement(const Json& value) {
@@ -45,13 +55,33 @@ std::optional<Rect> rectFrom(const Json& value) {
 
 // Keys the storyboard handles itself rather than passing to factories as made objects.
 bool isLazyKey(const std::string& key) {
-    return key == "class" || key == "id" || key == "outlets" || key == "view";
+    return key == "class" || key == "id" || key == "outlets" || key == "view" || key == "target";
 }
 
 } // namespace
 
 struct Storyboard::Builder {
     std::shared_ptr<Scene> scene = std::make_shared<Scene>();
+    std::vector<PendingConnection> pending;
+
+    // Connects what build() left pending, now that every element exists.
+    void connectPending(const std::shared_ptr<Object>& owner) {
+        for (const auto& connection : pending) {
+            auto source = connection.source.lock();
+            if (!source) continue;
+            std::shared_ptr<Object> target;
+            auto found = scene->objects.find(connection.targetId);
+            if (found != scene->objects.end()) target = found->second.lock();
+            else if (connection.targetId.empty() || connection.targetId == "owner") target = owner;
+            if (!target) continue;
+            if (connection.outlet.empty()) {
+                if (auto control = std::dynamic_pointer_cast<Control>(source)) control->setTarget(target);
+            } else if (auto responder = std::dynamic_pointer_cast<Responder>(source)) {
+                responder->setOutlet(connection.outlet, target);
+            }
+        }
+        pending.clear();
+    }
 
     std::shared_ptr<Object> build(const Json& node) {
         if (!isElement(node)) return nullptr;
@@ -63,7 +93,17 @@ struct Storyboard::Builder {
         if (!object) return nullptr;
         if (node.contains("id") && node["id"].is_string()) scene->objects[node["id"].get<std::string>()] = object;
 
-        if (auto view = std::dynamic_pointer_cast<View>(object)) configureView(*view, node, attributes);
+        if (auto view = std::dynamic_pointer_cast<View>(object)) {
+            configureView(*view, node, attributes);
+            if (node.contains("id") && node["id"].is_string()) view->setIdentifier(node["id"].get<std::string>());
+            view->applyInterfaceAttributes(attributes);
+            if (auto control = std::dynamic_pointer_cast<Control>(object); control && control->action())
+                pending.push_back({object, {}, node.value("target", Json()).is_string() ? node["target"].get<std::string>() : ""});
+            const Json outlets = node.value("outlets", Json::object());
+            if (outlets.is_object())
+                for (auto it = outlets.begin(); it != outlets.end(); ++it)
+                    if (it.value().is_string()) pending.push_back({object, it.key(), it.value().get<std::string>()});
+        }
         if (auto window = std::dynamic_pointer_cast<Window>(object)) configureWindow(*window, node, attributes);
         if (auto controller = std::dynamic_pointer_cast<ViewController>(object)) configureViewController(*controller, node);
         if (auto controller = std::dynamic_pointer_cast<WindowController>(object))
@@ -122,6 +162,7 @@ struct Storyboard::Builder {
             builder.scene = shared;
             auto view = std::dynamic_pointer_cast<View>(builder.build(viewNode));
             connectOutlets(owner, outlets, *shared);
+            builder.connectPending(owner.weak_from_this().lock());
             return view;
         });
     }
@@ -186,7 +227,9 @@ std::shared_ptr<Object> Storyboard::instantiateController(const std::string& ide
     auto it = scenes.find(identifier);
     if (it == scenes.end()) return nullptr;
     Builder builder;
-    return builder.build(*it);
+    auto controller = builder.build(*it);
+    builder.connectPending(controller);
+    return controller;
 }
 
 } // namespace platform

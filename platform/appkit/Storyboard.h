@@ -14,6 +14,10 @@
 //     Window          "frame", "styleMask": int, "level": int, "title": text,
 //                     "contentViewController": element
 //     WindowController "window": element, "outlets"
+//     Control         "enabled": bool, "action": "<selector>", "target": "<id>" (default: the
+//                     scene's owner, the controller whose view or window the element is part of)
+//     any view        "toolTip", "alpha", class attributes (View::applyInterfaceAttributes),
+//                     "outlets": { "<outlet>": "<id>" or "owner" } connected on the view
 //   Any other attribute whose value is an element (or an array of elements) is made too and
 //   handed to the factory as object values.
 //

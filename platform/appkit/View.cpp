@@ -3,6 +3,7 @@
 #include "platform/appkit/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -55,6 +56,29 @@ void View::setWindow(Window* window) {
     window_ = window;
     for (auto& subview : subviews_) subview->setWindow(window);
     if (changed) viewDidMoveToWindow();
+}
+
+bool View::isHiddenOrHasHiddenAncestor() const {
+    if (hidden_) return true;
+    auto parent = superview_.lock();
+    return parent && parent->isHiddenOrHasHiddenAncestor();
+}
+
+void View::setAlphaValue(double alpha) {
+    alpha_ = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
+}
+
+std::shared_ptr<View> View::viewWithIdentifier(const std::string& identifier) {
+    if (!identifier.empty() && identifier_ == identifier) return std::static_pointer_cast<View>(shared_from_this());
+    for (auto& subview : subviews_)
+        if (auto found = subview->viewWithIdentifier(identifier)) return found;
+    return nullptr;
+}
+
+void View::applyInterfaceAttributes(const Dictionary& attributes) {
+    if (const auto* tip = attributes.find("toolTip"))
+        if (auto text = tip->stringValue()) toolTip_ = *text;
+    if (auto alpha = attributes.get("alpha").doubleValue()) setAlphaValue(*alpha);
 }
 
 void View::setWantsLayer(bool wantsLayer) {

@@ -2,23 +2,19 @@
 // A rectangle of a window's content: a frame in its superview's coordinates (y up), subviews in
 // back-to-front order, and the window it is in. A superview owns its subviews; a view refers to
 // its superview and window without owning them. Main thread only.
+#include "platform/appkit/Color.h"
 #include "platform/appkit/Responder.h"
+#include "platform/foundation/Value.h"
 #include "platform/graphics/Rect.h"
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
 
 class Window;
-
-// An RGBA colour, components from 0 to 1.
-struct Color {
-    double red = 0, green = 0, blue = 0, alpha = 1;
-    static Color black() { return {0, 0, 0, 1}; }
-    bool operator==(const Color&) const = default;
-};
 
 // What backs a layer-backed view; only its background colour matters here.
 class Layer : public Object {
@@ -47,6 +43,27 @@ public:
 
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden) { hidden_ = hidden; }
+    // Hidden itself or inside a hidden superview.
+    bool isHiddenOrHasHiddenAncestor() const;
+
+    // Opacity from 0 to 1 (clamped); changes show at once (animation groups set it directly).
+    double alphaValue() const { return alpha_; }
+    void setAlphaValue(double alpha);
+
+    // The interface-file element id the view was made from; empty when none.
+    const std::string& identifier() const { return identifier_; }
+    void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
+
+    // The help text shown when the pointer rests on the view; none by default.
+    const std::optional<std::string>& toolTip() const { return toolTip_; }
+    void setToolTip(std::optional<std::string> toolTip) { toolTip_ = std::move(toolTip); }
+
+    // The first view of this subtree (itself included, depth first) with that identifier.
+    std::shared_ptr<View> viewWithIdentifier(const std::string& identifier);
+
+    // Interface files call this with the element's attributes once the view is made. The base
+    // takes "toolTip" and "alpha"; subclasses take their own and call the base.
+    virtual void applyInterfaceAttributes(const Dictionary& attributes);
 
     // Appends `view` in front of the other subviews, taking it from its old superview first.
     void addSubview(const std::shared_ptr<View>& view);
@@ -71,6 +88,9 @@ private:
     Rect frame_;
     std::shared_ptr<Layer> layer_;
     bool hidden_ = false;
+    double alpha_ = 1;
+    std::string identifier_;
+    std::optional<std::string> toolTip_;
     std::vector<std::shared_ptr<View>> subviews_;
     std::weak_ptr<View> superview_;
     Window* window_ = nullptr;  // non-owning; the window clears it before it goes away

@@ -1,6 +1,7 @@
 #include "platform/appkit/Window.h"
 
 #include "platform/appkit/Application.h"
+#include "platform/appkit/Button.h"
 #include "platform/appkit/Event.h"
 #include "platform/appkit/Screen.h"
 #include "platform/appkit/View.h"
@@ -174,6 +175,33 @@ void Window::close() {
         contentViewController_->viewDidDisappear();
     }
     closing_ = false;
+}
+
+std::shared_ptr<Button> Window::standardWindowButton(WindowButton which) {
+    if (which != WindowButton::closeButton || (styleMask_ & closableStyle) == 0) return nullptr;
+    if (!closeButton_) {
+        closeButton_ = std::make_shared<Button>(Rect(), "close");
+        closeButton_->setAction("performClose:");
+        closeButton_->setTarget(weak_from_this());
+    }
+    return closeButton_;
+}
+
+bool Window::tryToPerform(const std::string& selector, const std::shared_ptr<Object>&) {
+    if (selector != "performClose:") return false;
+    close();
+    return true;
+}
+
+bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder) {
+    auto current = firstResponder_.lock();
+    if (current == responder) return true;
+    // The responders' callbacks may drop other references to this window.
+    auto keep = sharedAs<Window>();
+    if (current && !current->resignFirstResponder()) return false;
+    firstResponder_.reset();
+    if (responder && responder->becomeFirstResponder()) firstResponder_ = responder;
+    return true;
 }
 
 void Window::sendEvent(const std::shared_ptr<Event>& event) {

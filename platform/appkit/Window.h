@@ -15,6 +15,7 @@
 
 namespace platform {
 
+class Button;
 class Event;
 class Screen;
 class View;
@@ -23,6 +24,9 @@ class WindowController;
 class WindowDelegate;
 
 using WindowStyleMask = std::uint64_t;
+
+// The buttons of a window's title bar.
+enum class WindowButton { closeButton, miniaturizeButton, zoomButton };
 
 class Window : public Responder {
 public:
@@ -57,6 +61,13 @@ public:
     void setLevel(int level);
     const std::string& title() const { return title_; }
     void setTitle(std::string title);
+
+    // The title-bar button; null when the style has none (a close button needs the closable
+    // style). Pressing the close button closes the window. Made on first use.
+    std::shared_ptr<Button> standardWindowButton(WindowButton which);
+
+    // The close button performs "performClose:".
+    bool tryToPerform(const std::string& selector, const std::shared_ptr<Object>& sender) override;
 
     bool isVisible() const { return visible_; }
     bool isKeyWindow() const;
@@ -93,7 +104,10 @@ public:
 
     // Where key events go: the first responder, else the content view, else the window.
     std::shared_ptr<Responder> firstResponder() const { return firstResponder_.lock(); }
-    void makeFirstResponder(const std::shared_ptr<Responder>& responder) { firstResponder_ = responder; }
+    // Asks the current first responder to resign (a text field ends its editing then) and the new
+    // one to become it; null leaves the window as first responder. False, with nothing changed,
+    // when the current one refuses; a new one that refuses leaves none.
+    bool makeFirstResponder(const std::shared_ptr<Responder>& responder);
 
     // Delivers an event to the window's views: a click to the front-most view under it (else the
     // window), a key to the first responder.
@@ -120,6 +134,7 @@ private:
     std::shared_ptr<ViewController> contentViewController_;
     std::shared_ptr<View> contentView_;
     std::weak_ptr<Responder> firstResponder_;
+    std::shared_ptr<Button> closeButton_;
 };
 
 } // namespace platform
