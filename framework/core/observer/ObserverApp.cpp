@@ -3,6 +3,7 @@
 #include "framework/core/configuration/CommandLineOption.h"
 #include "framework/core/errors/ErrorHandlerProtocol.h"
 #include "framework/core/logging/LoggerProtocol.h"
+#include "framework/core/observer/ObserverRecovery.h"
 #include "framework/presentation/model/SlideSourceDetails.h"
 
 #include "platform/appkit/Application.h"
@@ -55,6 +56,8 @@ void ObserverApp::launch(const platform::Notification&,
     platform::Application::shared()->setActivationPolicy(platform::ApplicationActivationPolicy::accessory);
     if (sharedSlot.load(std::memory_order_acquire)) return;
     publishShared(make(forRunningApplication));
+    // The crash-mode form relaunches and quits through the object just published.
+    ObserverRecovery::install();
     auto installed = platform::uncaughtExceptionHandler();
     if (!installed.target<ReportUncaughtExceptionInObserver>())
         platform::setUncaughtExceptionHandler(ReportUncaughtExceptionInObserver{std::move(installed)});

@@ -5,6 +5,8 @@
 #include "framework/core/observer/ObserverApp.h"
 
 #include "framework/core/errors/ErrorHandler.h"
+#include "framework/interface/feedback/FeedbackEnvironment.h"
+#include "framework/interface/feedback/FeedbackRecoveryProtocol.h"
 #include "framework/interface/helpdesk/FreshdeskFeedbackHandler.h"
 #include "framework/core/logging/AppLogger.h"
 #include "platform/appkit/RunningApplication.h"
@@ -218,6 +220,13 @@ TEST_F(ObserverMode, InTheObserverProcessApplicationSharedIsTheObserverObject) {
     EXPECT_NE(std::dynamic_pointer_cast<AppLogger>(observer->logger()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ErrorHandler>(observer->errorHandler()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<FreshdeskFeedbackHandler>(observer->feedbackHandler()), nullptr);
+
+    // The crash-mode form's quit reaches this object: it stops watching and ends the process.
+    auto recovery = FeedbackEnvironment::recovery();
+    ASSERT_NE(recovery, nullptr);
+    recovery->quit(nullptr);
+    EXPECT_EQ(observer->runningApplication(), nullptr);
+    EXPECT_EQ(exitStatus, 0);
 
     std::error_code ignored;
     std::filesystem::remove_all(state, ignored);
