@@ -1,5 +1,7 @@
 #include "tests/e2e/AppBundleCopy.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -84,12 +86,35 @@ AppBundleCopy::AppBundleCopy(const std::string& suffix, const std::map<std::stri
 }
 
 AppBundleCopy::~AppBundleCopy() {
+    for (const auto& process : processes()) ::kill(process.pid, SIGKILL);
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
 }
 
 fs::path AppBundleCopy::executable() const {
     return folder_ / "Velmora.app" / "Contents" / "MacOS" / "velmora_mac_app";
+}
+
+} // namespace velmora::e2e
+
+namespace velmora::e2e {
+
+std::vector<AppBundleCopy::Process> AppBundleCopy::processes() const {
+    const auto program = executable().string();
+    std::vector<Process> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const auto name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+        // A zombie has no command line any more: it has ended.
+        const auto text = readFile(entry.path() / "cmdline");
+        std::vector<std::string> parts;
+        std::stringstream stream(text);
+        for (std::string part; std::getline(stream, part, '\0');) parts.push_back(part);
+        if (parts.empty() || parts.front() != program) continue;
+        found.push_back({static_cast<pid_t>(std::stol(name)), {parts.begin() + 1, parts.end()}});
+    }
+    return found;
 }
 
 } // namespace velmora::e2e

@@ -27,36 +27,8 @@ constexpr auto startTimeout = 60s;  // sanitizer builds start slowly
 constexpr auto exitTimeout = 30s;
 const std::string helperEnabled = "banner: posted \"Helper Enabled\"";
 
-struct ProcessEntry {
-    pid_t pid;
-    std::vector<std::string> arguments;
-};
-
-// Every process that runs `executable`, with its arguments (the program path left out).
-std::vector<ProcessEntry> processesOf(const std::filesystem::path& executable) {
-    std::vector<ProcessEntry> found;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const auto name = entry.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-        std::ifstream in(entry.path() / "cmdline");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<std::string> parts;
-        std::stringstream stream(text);
-        for (std::string part; std::getline(stream, part, '\0');) parts.push_back(part);
-        if (parts.empty() || parts.front() != executable.string()) continue;
-        found.push_back({static_cast<pid_t>(std::stol(name)), {parts.begin() + 1, parts.end()}});
-    }
-    return found;
-}
-
 class ObserverProcessE2e : public ::testing::Test {
 protected:
-    void TearDown() override {
-        // Whatever the outcome, no process of this bundle copy stays behind.
-        for (const auto& process : processesOf(bundle.executable())) ::kill(process.pid, SIGKILL);
-    }
-
     std::unique_ptr<AppProcess> start(const std::string& name) {
         return std::make_unique<AppProcess>(
             bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
@@ -127,8 +99,8 @@ TEST_F(ObserverProcessE2e, StartsOneHiddenObserverAndSigtermEndsBoth) {
     ASSERT_NE(open, std::string::npos);
     const pid_t observerPid = static_cast<pid_t>(std::stol(launched->substr(open + 5)));
 
-    std::vector<ProcessEntry> observers;
-    for (const auto& process : processesOf(bundle.executable()))
+    std::vector<AppBundleCopy::Process> observers;
+    for (const auto& process : bundle.processes())
         if (process.pid != app->pid()) observers.push_back(process);
     ASSERT_EQ(observers.size(), 1u);
     EXPECT_EQ(observers.front().pid, observerPid);
@@ -144,7 +116,7 @@ TEST_F(ObserverProcessE2e, StartsOneHiddenObserverAndSigtermEndsBoth) {
                             [](const std::string& line) { return line.find("app: terminated") != std::string::npos; }),
               2)
         << ::testing::PrintToString(lines);
-    EXPECT_TRUE(processesOf(bundle.executable()).empty());
+    EXPECT_TRUE(bundle.processes().empty());
 }
 
 TEST_F(ObserverProcessE2e, ATerminationSignalToTheObserverEndsItAlone) {
@@ -162,7 +134,7 @@ TEST_F(ObserverProcessE2e, ATerminationSignalToTheObserverEndsItAlone) {
     app->signal(SIGTERM);
     EXPECT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf("main");
     EXPECT_EQ(stderrOf("main").find("ObserverApp:\tthe main instance"), std::string::npos);
-    EXPECT_TRUE(processesOf(bundle.executable()).empty());
+    EXPECT_TRUE(bundle.processes().empty());
 }
 
 TEST_F(ObserverProcessE2e, TheObserverNoticesAKilledMainInstanceOnceAndStays) {
@@ -178,7 +150,7 @@ TEST_F(ObserverProcessE2e, TheObserverNoticesAKilledMainInstanceOnceAndStays) {
     ASSERT_TRUE(waitForStderr("main", ended)) << stderrOf("main");
 
     // The observer stays for the form; it is the only process of the bundle.
-    const auto left = processesOf(bundle.executable());
+    const auto left = bundle.processes();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front().pid, observerPid);
     const auto text = stderrOf("main");
@@ -187,7 +159,7 @@ TEST_F(ObserverProcessE2e, TheObserverNoticesAKilledMainInstanceOnceAndStays) {
     // Its quit is a termination signal like any other.
     ::kill(observerPid, SIGTERM);
     EXPECT_TRUE(waitUntilGone(observerPid));
-    EXPECT_TRUE(processesOf(bundle.executable()).empty());
+    EXPECT_TRUE(bundle.processes().empty());
 }
 
 } // namespace
