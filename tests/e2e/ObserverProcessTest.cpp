@@ -137,27 +137,34 @@ TEST_F(ObserverProcessE2e, ATerminationSignalToTheObserverEndsItAlone) {
     EXPECT_TRUE(bundle.processes().empty());
 }
 
-TEST_F(ObserverProcessE2e, TheObserverNoticesAKilledMainInstanceOnceAndStays) {
+TEST_F(ObserverProcessE2e, AKilledMainInstanceGetsExactlyOneCrashModeFormAndTheObserverStays) {
     auto app = start("main");
     const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
     ASSERT_TRUE(launched);
     ASSERT_TRUE(waitUntilObserving("main")) << stderrOf("main");
     const pid_t observerPid = static_cast<pid_t>(std::stol(launched->substr(launched->find("(pid ") + 5)));
-    const std::string ended = "ObserverApp:\tthe main instance (pid " + std::to_string(app->pid()) + ") ended";
 
     app->signal(SIGKILL);
     app->waitForExit(exitTimeout);
-    ASSERT_TRUE(waitForStderr("main", ended)) << stderrOf("main");
+    ASSERT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout))
+        << ::testing::PrintToString(app->lines());
 
     // The observer stays for the form; it is the only process of the bundle.
     const auto left = bundle.processes();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front().pid, observerPid);
-    const auto text = stderrOf("main");
-    EXPECT_EQ(text.find(ended, text.find(ended) + 1), std::string::npos) << text;
 
-    // Its quit is a termination signal like any other.
+    // Its end is the last thing it traces: every form it opened is listed before.
     ::kill(observerPid, SIGTERM);
+    ASSERT_TRUE(app->waitForLine("[observer] app: terminated", exitTimeout));
+    const auto& lines = app->lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("[observer] window: opened") != std::string::npos &&
+                                       line.find("\"Send Feedback\"") != std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(lines);
     EXPECT_TRUE(waitUntilGone(observerPid));
     EXPECT_TRUE(bundle.processes().empty());
 }
