@@ -3,6 +3,7 @@
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Button.h"
 #include "platform/appkit/Event.h"
+#include "platform/appkit/FormDriver.h"
 #include "platform/appkit/Screen.h"
 #include "platform/appkit/View.h"
 #include "platform/appkit/ViewController.h"
@@ -237,6 +238,8 @@ void Window::show(bool makeKey) {
     const bool appearing = !viewAppeared_ && contentViewController_;
     if (appearing) contentViewController_->viewWillAppear();
     auto desktop = Desktop::current();
+    // The scenario can then reach this window's controls.
+    FormDriver::install(*desktop);
     if (!visible_) {
         visible_ = true;
         DesktopWindow record;

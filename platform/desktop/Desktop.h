@@ -11,6 +11,7 @@
 #include "platform/desktop/DesktopAlerts.h"
 #include "platform/desktop/DesktopBanners.h"
 #include "platform/desktop/DesktopBrowser.h"
+#include "platform/desktop/DesktopForms.h"
 #include "platform/desktop/DesktopStatusBar.h"
 #include "platform/desktop/InputEvent.h"
 #include "platform/desktop/SimulatedApplication.h"
@@ -68,6 +69,7 @@ public:
     DesktopAlerts& alerts() { return alerts_; }
     DesktopStatusBar& statusBar() { return statusBar_; }
     DesktopSites& sites() { return sites_; }
+    DesktopForms& forms() { return forms_; }
     std::vector<DesktopScreen> screens() const { return windowServer_.screens(); }
 
     // Our own process (the real one). Its name starts as the main bundle's CFBundleName (else the
@@ -139,6 +141,7 @@ private:
     DesktopAlerts alerts_;
     DesktopStatusBar statusBar_;
     DesktopSites sites_;
+    DesktopForms forms_;
 
     mutable std::mutex mutex_;
     std::string ownName_;

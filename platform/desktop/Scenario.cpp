@@ -1,5 +1,6 @@
 #include "platform/desktop/Scenario.h"
 
+#include "platform/desktop/FormAction.h"
 #include "platform/desktop/KeynoteSimulation.h"
 #include "platform/desktop/PowerPointSimulation.h"
 #include "platform/desktop/ScenarioSites.h"
@@ -501,6 +502,11 @@ private:
             action.perform = [](Desktop& desktop) {
                 if (!desktop.requestQuit()) Trace::shared().emit("scenario", "nobody handles quitDemo");
             };
+        } else if (auto formKind = FormAction::kindNamed(kind)) {
+            FormAction form;
+            if (auto error = FormAction::parse(*formKind, entry, form)) fail(where, *error);
+            action.description += " " + form.description();
+            action.perform = [form](Desktop& desktop) { desktop.forms().perform(form); };
         } else {
             fail(where + ".action", "unknown action \"" + kind + "\"");
         }

@@ -31,6 +31,8 @@
 //                   { "at": 8.0, "action": "stopSlideShow", "application": "keynote" },
 //                   { "at": 9.0, "action": "setNotes", "application": "keynote", "slide": 2, "notes": "..." },
 //                   { "at": 11.0, "action": "quit", "application": "keynote" },
+//                   { "at": 11.5, "action": "typeText", "process": "observer", "field": "email",
+//                     "text": "..." },  (also leaveField, choosePopUpItem, pressButton: FormAction.h)
 //                   { "at": 12.0, "action": "quitDemo" } ]
 //   }
 //

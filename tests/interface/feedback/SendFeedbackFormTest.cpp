@@ -2,7 +2,12 @@
 // and the send flow against a helpdesk double that completes when the test says.
 #include "FeedbackFormFixture.h"
 
+#include "platform/desktop/FormAction.h"
+
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <tuple>
 
 namespace velmora::testing {
 namespace {
@@ -282,6 +287,31 @@ TEST_F(SendFeedbackFormTest, TheTraceShowsTheFormsVisibleStateWhenItChanges) {
     EXPECT_NE(found->find("feedback form (user mode): showing user controls;"), std::string::npos) << *found;
     EXPECT_NE(found->find("email unchecked"), std::string::npos) << *found;
     EXPECT_NE(found->find("send disabled; close button hidden"), std::string::npos) << *found;
+}
+
+TEST_F(SendFeedbackFormTest, TheDesktopsFormActionsFillInAndSendTheForm) {
+    open(FeedbackMode::crashInitiated);
+    using Kind = platform::FormAction::Kind;
+    const std::tuple<Kind, std::string, std::string> steps[] = {
+        {Kind::typeText, "email", "ada@example.com"}, {Kind::typeText, "subject", "Crashed"},
+        {Kind::typeText, "description", "During slide 3."}, {Kind::leaveField, "", ""},
+        {Kind::choosePopUpItem, "application", "Other"},    {Kind::pressButton, "Send Report", ""},
+    };
+    for (const auto& [kind, element, text] : steps) {
+        platform::FormAction action;
+        action.kind = kind;
+        action.element = element;
+        action.text = text;
+        EXPECT_TRUE(desktop->forms().perform(action)) << element;
+    }
+    settle();
+    ASSERT_EQ(handler->posts.size(), 1u);
+    EXPECT_EQ(handler->posts[0].ticket["custom_fields"]["presentation_application"], "Other");
+    const auto lines = platform::Trace::shared().capturedLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("feedback form (crash mode): showing crash controls, progress; email valid white, subject valid "
+                         "white, description valid white; send enabled; close button hidden") != std::string::npos;
+    }));
 }
 
 } // namespace
