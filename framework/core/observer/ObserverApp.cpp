@@ -3,6 +3,7 @@
 #include "framework/core/configuration/CommandLineOption.h"
 #include "framework/core/errors/ErrorHandlerProtocol.h"
 #include "framework/core/logging/LoggerProtocol.h"
+#include "framework/core/observer/ObserverApplicationManager.h"
 #include "framework/core/observer/ObserverRecovery.h"
 #include "framework/presentation/model/SlideSourceDetails.h"
 
@@ -14,6 +15,7 @@
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace velmora {
@@ -153,11 +155,17 @@ void ObserverApp::relaunchApplication(std::shared_ptr<platform::Object>) {
 
 void ObserverApp::quit(std::shared_ptr<platform::Object> sender) {
     // First, so the ends caused here open no form.
+    const auto watched = runningApplication_;
     stopWatching();
     const auto own = platform::ProcessInfo::processInfo().processIdentifier();
-    if (services_.otherInstances)
-        for (const auto& other : services_.otherInstances())
-            if (other && other->processIdentifier() != own) other->forceTerminate();
+    auto others = services_.otherInstances ? services_.otherInstances()
+                                           : std::vector<std::shared_ptr<platform::RunningApplication>>{};
+    // A main instance we have just relaunched may not be listed yet: it still goes.
+    if (watched && std::find(others.begin(), others.end(), watched) == others.end() &&
+        ObserverApplicationManager::isOwnBundleProcess(*watched))
+        others.push_back(watched);
+    for (const auto& other : others)
+        if (other && other->processIdentifier() != own) other->forceTerminate();
     platform::Application::shared()->terminate(sender);
 }
 
