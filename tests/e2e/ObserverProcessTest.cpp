@@ -116,6 +116,10 @@ TEST_F(ObserverProcessE2e, StartsOneHiddenObserverAndSigtermEndsBoth) {
                             [](const std::string& line) { return line.find("app: terminated") != std::string::npos; }),
               2)
         << ::testing::PrintToString(lines);
+    // A requested end is no crash: the observer opened no form.
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("[observer] window: opened") != std::string::npos;
+    }));
     EXPECT_TRUE(bundle.processes().empty());
 }
 
