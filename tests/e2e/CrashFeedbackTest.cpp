@@ -116,6 +116,22 @@ protected:
         while (count(text) < times && std::chrono::steady_clock::now() < deadline) app->waitForLine("\n", 100ms);
     }
 
+    // Whether a line with `text` shows up after the first line with `marker`.
+    bool waitForLineAfter(const std::string& text, const std::string& marker) {
+        const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+        for (;;) {
+            const auto& lines = app->lines();
+            const auto at = std::find_if(lines.begin(), lines.end(),
+                                         [&](const std::string& line) { return line.find(marker) != std::string::npos; });
+            if (at != lines.end() && std::any_of(at, lines.end(), [&](const std::string& line) {
+                    return line.find(text) != std::string::npos;
+                }))
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            app->waitForLine("\n", 100ms);
+        }
+    }
+
     std::size_t count(const std::string& text) const {
         const auto& lines = app->lines();
         return static_cast<std::size_t>(std::count_if(
@@ -147,8 +163,8 @@ TEST_F(CrashFeedback, TheReportReachesTheHelpdeskOnceAndTheRelaunchedInstanceAdo
     ASSERT_GT(relaunched, 0);
     // The relaunched instance is up (its banner) and did not start an observer of its own.
     ASSERT_TRUE(app->waitForLine("[observer] window: closed", startTimeout)) << ::testing::PrintToString(app->lines());
-    readUntilCount(helperEnabled, 2);
-    ASSERT_EQ(count(helperEnabled), 2u) << ::testing::PrintToString(app->lines());
+    // The first instance may have died before its banner; the relaunched one posts its own.
+    ASSERT_TRUE(waitForLineAfter(helperEnabled, "[observer] app: launched")) << ::testing::PrintToString(app->lines());
     EXPECT_EQ(count("--observerMode, hidden"), 1u);
     auto running = bundle->processes();
     ASSERT_EQ(running.size(), 2u);
