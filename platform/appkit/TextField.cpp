@@ -1,5 +1,6 @@
 #include "platform/appkit/TextField.h"
 
+#include "platform/appkit/Event.h"
 #include "platform/appkit/Formatter.h"
 #include "platform/appkit/TextFieldDelegate.h"
 #include "platform/appkit/Window.h"
@@ -31,6 +32,14 @@ bool TextField::typeText(const std::string& text) {
     editing_ = true;
     stringValue_ = text;
     return true;
+}
+
+void TextField::keyDown(const std::shared_ptr<Event>& event) {
+    if (!event || !editing_) return;
+    const auto& characters = event->charactersIgnoringModifiers();
+    if (!characters || (*characters != "\r" && *characters != "\x03")) return;
+    editing_ = false;
+    if (!validateEditing()) editing_ = true;
 }
 
 bool TextField::becomeFirstResponder() {

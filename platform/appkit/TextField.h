@@ -51,6 +51,10 @@ public:
     // delegate refused to let editing end.
     bool validateEditing();
 
+    // Return (or Enter) while editing confirms the text: it is judged as when leaving the field,
+    // and the field stays first responder.
+    void keyDown(const std::shared_ptr<Event>& event) override;
+
     bool acceptsFirstResponder() override { return editable_ && isEnabled(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;

@@ -1,6 +1,6 @@
 #include "platform/desktop/FormAction.h"
 
-#include <initializer_list>
+#include <nlohmann/json.hpp>
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 //   { "action": "pressButton", "button": "<id or title>" }      "close": a window's close button
 //
 // Any thread (a plain value).
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>

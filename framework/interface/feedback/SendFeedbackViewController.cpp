@@ -243,12 +243,15 @@ void SendFeedbackViewController::postTicket(std::uint64_t generation, const Fres
     }
     std::weak_ptr<SendFeedbackViewController> weakSelf = sharedAs<SendFeedbackViewController>();
     try {
-        currentRequest_ = handler->post(sent, [weakSelf, generation, sent, sender](auto outcome) {
+        // The completion runs on the helpdesk client's queue: it holds nothing of the window's
+        // views, so none of them is ever released off the main thread.
+        std::weak_ptr<Object> weakSender = sender;
+        currentRequest_ = handler->post(sent, [weakSelf, generation, sent, weakSender](auto outcome) {
             std::optional<platform::Error> error;
             if (const auto* failure = outcome.errorValue()) error = *failure;
             const bool succeeded = !outcome.isError();
-            platform::DispatchQueue::main()->async([weakSelf, generation, sent, sender, succeeded, error] {
-                if (auto self = weakSelf.lock()) self->finishPost(generation, succeeded, error, sent, sender);
+            platform::DispatchQueue::main()->async([weakSelf, generation, sent, weakSender, succeeded, error] {
+                if (auto self = weakSelf.lock()) self->finishPost(generation, succeeded, error, sent, weakSender.lock());
             });
         });
     } catch (const platform::Error& error) {
@@ -269,7 +272,13 @@ void SendFeedbackViewController::finishPost(std::uint64_t generation, bool succe
     sending_ = false;
     const bool crash = feedbackMode_ == FeedbackMode::crashInitiated;
     if (crash) {
-        if (auto recovery = FeedbackEnvironment::recovery()) recovery->relaunchApplication(sender);
+        // Asked once per form: a report sent again after a failure must not start a second
+        // main instance.
+        if (!relaunchRequested_)
+            if (auto recovery = FeedbackEnvironment::recovery()) {
+                relaunchRequested_ = true;
+                recovery->relaunchApplication(sender);
+            }
         // The report is kept when it did not go out: the form stays on its failure view.
         if (succeeded) {
             closeWindow();

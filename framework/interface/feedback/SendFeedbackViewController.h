@@ -114,6 +114,7 @@ private:
     // does nothing; the generation tells a current completion from a stale one.
     bool sending_ = false;
     std::uint64_t generation_ = 0;
+    bool relaunchRequested_ = false;
 };
 
 } // namespace velmora

@@ -49,6 +49,10 @@ const FieldCase fieldCases[] = {
     {"empty subject", Rule::subject, "", false},
 };
 
+void PrintTo(const FieldCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FieldRuleTest : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldRuleTest, FormatterJudgesTheWholeText) {

@@ -160,7 +160,11 @@ TEST_F(SendFeedbackFormTest, CrashModeRelaunchesAndClosesOnSuccessButKeepsTheRep
             EXPECT_TRUE(shows("failure"));
             EXPECT_EQ(field("description")->stringValue(), "The poll did not open.");
             EXPECT_TRUE(element<platform::Button>("report")->isEnabled());  // it can be sent again
-            windowController->close();
+            pressSend();
+            handler->succeed(1);
+            settle();
+            EXPECT_THAT(recovery->calls, ElementsAre("relaunch"));  // not a second main instance
+            EXPECT_FALSE(window->isVisible());
         }
     }
     windowController.reset();
@@ -287,6 +291,23 @@ TEST_F(SendFeedbackFormTest, TheTraceShowsTheFormsVisibleStateWhenItChanges) {
     EXPECT_NE(found->find("feedback form (user mode): showing user controls;"), std::string::npos) << *found;
     EXPECT_NE(found->find("email unchecked"), std::string::npos) << *found;
     EXPECT_NE(found->find("send disabled; close button hidden"), std::string::npos) << *found;
+}
+
+TEST_F(SendFeedbackFormTest, WithoutAStoryboardOrAWindowControllerNothingOpens) {
+    EXPECT_FALSE(SendFeedbackViewController::openFeedbackWindow(nullptr, FeedbackMode::userInitiated, nullptr));
+    auto notAWindow = platform::Storyboard::fromJson(
+        R"({"initialController": "Form", "scenes": {"Form": {"class": "SendFeedbackViewController"}}})");
+    EXPECT_FALSE(SendFeedbackViewController::openFeedbackWindow(notAWindow, FeedbackMode::userInitiated, nullptr));
+}
+
+TEST_F(SendFeedbackFormTest, WithoutAnApplicationObjectThePopUpHasTheFixedItemsAndSendingFails) {
+    FeedbackEnvironment::setApplicationProvider([] { return std::shared_ptr<BaseAppProtocol>(); });
+    open();
+    EXPECT_EQ(element<platform::PopUpButton>("application")->itemTitles(), (std::vector<std::string>{"Other", "None"}));
+    fillValidForm();
+    EXPECT_TRUE(form->submitAction(nullptr));
+    settle();
+    EXPECT_FALSE(shows("progress"));
 }
 
 TEST_F(SendFeedbackFormTest, TheDesktopsFormActionsFillInAndSendTheForm) {

@@ -1,6 +1,7 @@
 #include "platform/appkit/TextField.h"
 
 #include "AppkitTestEnvironment.h"
+#include "platform/appkit/Event.h"
 #include "platform/appkit/Formatter.h"
 #include "platform/appkit/TextFieldDelegate.h"
 #include "platform/appkit/Window.h"
@@ -84,6 +85,16 @@ TEST_F(TextFieldEditingTest, ADelegateThatRefusesKeepsTheFieldEditing) {
     first->typeText("xyz");
     EXPECT_TRUE(window->makeFirstResponder(nullptr));
     EXPECT_THAT(delegate->heard, ElementsAre("invalid x (too short)", "valid xyz"));
+}
+
+TEST_F(TextFieldEditingTest, ReturnConfirmsTheTextOnceAndKeepsTheFieldFirstResponder) {
+    first->typeText("ab");
+    window->sendEvent(Event::keyEvent(EventType::keyDown, "a", 0, 0, window));  // not a confirmation
+    window->sendEvent(Event::keyEvent(EventType::keyDown, "\r", 36, 0, window));
+    EXPECT_THAT(delegate->heard, ElementsAre("invalid ab (too short)"));
+    EXPECT_EQ(window->firstResponder(), first);
+    window->makeFirstResponder(nullptr);  // nothing new to judge
+    EXPECT_THAT(delegate->heard, ElementsAre("invalid ab (too short)"));
 }
 
 TEST_F(TextFieldEditingTest, FieldsThatCannotBeEditedIgnoreTyping) {

@@ -7,6 +7,8 @@
 #include "platform/desktop/Scenario.h"
 #include "platform/dispatch/DispatchBackend.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gmock/gmock.h>
 
 #include <vector>
