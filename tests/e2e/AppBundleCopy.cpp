@@ -1,5 +1,7 @@
 #include "tests/e2e/AppBundleCopy.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -33,6 +35,32 @@ std::string withIdentifierSuffix(std::string plist, const std::string& suffix, s
     return plist;
 }
 
+// The Info.plist with the text value of `key` set to `value` (added when the key is missing).
+// Values are plain test settings: no XML escaping is needed for them.
+std::string withInfoString(std::string plist, const std::string& key, const std::string& value) {
+    const std::string keyTag = "<key>" + key + "</key>";
+    const auto keyAt = plist.find(keyTag);
+    if (keyAt == std::string::npos) {
+        const auto end = plist.rfind("</dict>");
+        if (end == std::string::npos) throw std::runtime_error("Info.plist without a dictionary");
+        plist.insert(end, "  " + keyTag + "\n  <string>" + value + "</string>\n");
+        return plist;
+    }
+    const auto open = plist.find("<string>", keyAt);
+    const auto empty = plist.find("<string/>", keyAt);
+    const auto next = plist.find("<key>", keyAt + keyTag.size());
+    if (empty != std::string::npos && empty < next && (open == std::string::npos || empty < open)) {
+        plist.replace(empty, std::string("<string/>").size(), "<string>" + value + "</string>");
+        return plist;
+    }
+    const auto close = plist.find("</string>", open);
+    if (open == std::string::npos || close == std::string::npos || open > next)
+        throw std::runtime_error("Info.plist: " + key + " is not a text value");
+    const auto start = open + std::string("<string>").size();
+    plist.replace(start, close - start, value);
+    return plist;
+}
+
 } // namespace
 
 fs::path AppBundleCopy::buildDirectory() {
@@ -41,7 +69,7 @@ fs::path AppBundleCopy::buildDirectory() {
     return dir;
 }
 
-AppBundleCopy::AppBundleCopy(const std::string& suffix) {
+AppBundleCopy::AppBundleCopy(const std::string& suffix, const std::map<std::string, std::string>& infoStrings) {
     const fs::path original = buildDirectory() / "Velmora.app" / "Contents";
     std::string pattern = (fs::temp_directory_path() / "velmora-e2e-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
@@ -52,16 +80,41 @@ AppBundleCopy::AppBundleCopy(const std::string& suffix) {
     fs::copy_file(original / "MacOS" / "velmora_mac_app", contents / "MacOS" / "velmora_mac_app");
     fs::create_directory_symlink(original / "Frameworks", contents / "Frameworks");
     fs::create_directory_symlink(original / "Resources", contents / "Resources");
-    std::ofstream(contents / "Info.plist") << withIdentifierSuffix(readFile(original / "Info.plist"), suffix, identifier_);
+    auto plist = withIdentifierSuffix(readFile(original / "Info.plist"), suffix, identifier_);
+    for (const auto& [key, value] : infoStrings) plist = withInfoString(std::move(plist), key, value);
+    std::ofstream(contents / "Info.plist") << plist;
 }
 
 AppBundleCopy::~AppBundleCopy() {
+    for (const auto& process : processes()) ::kill(process.pid, SIGKILL);
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
 }
 
 fs::path AppBundleCopy::executable() const {
     return folder_ / "Velmora.app" / "Contents" / "MacOS" / "velmora_mac_app";
+}
+
+} // namespace velmora::e2e
+
+namespace velmora::e2e {
+
+std::vector<AppBundleCopy::Process> AppBundleCopy::processes() const {
+    const auto program = executable().string();
+    std::vector<Process> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const auto name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+        // A zombie has no command line any more: it has ended.
+        const auto text = readFile(entry.path() / "cmdline");
+        std::vector<std::string> parts;
+        std::stringstream stream(text);
+        for (std::string part; std::getline(stream, part, '\0');) parts.push_back(part);
+        if (parts.empty() || parts.front() != program) continue;
+        found.push_back({static_cast<pid_t>(std::stol(name)), {parts.begin() + 1, parts.end()}});
+    }
+    return found;
 }
 
 } // namespace velmora::e2e

@@ -2,16 +2,21 @@
 // A copy of the built application bundle under a bundle identifier of its own, so that the
 // instances a test starts never meet those of other tests running at the same time. The
 // executable and Info.plist are copied; resources and the framework are linked to the build.
-// Removed with its folder when destroyed.
+// Removed with its folder when destroyed; every process still running its executable (an
+// observer left behind by a killed main instance, say) is killed first.
 #include <filesystem>
+#include <map>
+#include <sys/types.h>
+#include <vector>
 #include <string>
 
 namespace velmora::e2e {
 
 class AppBundleCopy {
 public:
-    // `suffix` is appended to the bundle identifier.
-    explicit AppBundleCopy(const std::string& suffix);
+    // `suffix` is appended to the bundle identifier; `infoStrings` replace (or add) text values
+    // of the Info.plist, the build settings a test points elsewhere (the helpdesk, say).
+    explicit AppBundleCopy(const std::string& suffix, const std::map<std::string, std::string>& infoStrings = {});
     ~AppBundleCopy();
     AppBundleCopy(const AppBundleCopy&) = delete;
     AppBundleCopy& operator=(const AppBundleCopy&) = delete;
@@ -19,6 +24,13 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path executable() const;
     const std::string& bundleIdentifier() const { return identifier_; }
+
+    struct Process {
+        pid_t pid;
+        std::vector<std::string> arguments;  // the program path left out
+    };
+    // Every live (not yet ended) process that runs this copy's executable.
+    std::vector<Process> processes() const;
 
     // The build folder the tests run against (VELMORA_BUILD_DIR).
     static std::filesystem::path buildDirectory();

@@ -1,5 +1,7 @@
-// The application keeps a hidden observer process of its own bundle, and quitting through a
-// termination signal ends both: the observer first, then the main instance, with status 0.
+// The application keeps a hidden observer process of its own bundle. Quitting through a
+// termination signal ends both: the observer first, then the main instance, with status 0. The
+// same signal to the observer ends the observer alone; a main instance that dies unasked (SIGKILL)
+// is noticed by the observer, which stays to offer the crash-mode form.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
 
@@ -25,36 +27,8 @@ constexpr auto startTimeout = 60s;  // sanitizer builds start slowly
 constexpr auto exitTimeout = 30s;
 const std::string helperEnabled = "banner: posted \"Helper Enabled\"";
 
-struct ProcessEntry {
-    pid_t pid;
-    std::vector<std::string> arguments;
-};
-
-// Every process that runs `executable`, with its arguments (the program path left out).
-std::vector<ProcessEntry> processesOf(const std::filesystem::path& executable) {
-    std::vector<ProcessEntry> found;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const auto name = entry.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-        std::ifstream in(entry.path() / "cmdline");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<std::string> parts;
-        std::stringstream stream(text);
-        for (std::string part; std::getline(stream, part, '\0');) parts.push_back(part);
-        if (parts.empty() || parts.front() != executable.string()) continue;
-        found.push_back({static_cast<pid_t>(std::stol(name)), {parts.begin() + 1, parts.end()}});
-    }
-    return found;
-}
-
 class ObserverProcessE2e : public ::testing::Test {
 protected:
-    void TearDown() override {
-        // Whatever the outcome, no process of this bundle copy stays behind.
-        for (const auto& process : processesOf(bundle.executable())) ::kill(process.pid, SIGKILL);
-    }
-
     std::unique_ptr<AppProcess> start(const std::string& name) {
         return std::make_unique<AppProcess>(
             bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
@@ -76,7 +50,34 @@ protected:
     // takes a termination signal as a request to quit and watches the main instance.
     bool waitUntilObserving(const std::string& name) const {
         const auto deadline = std::chrono::steady_clock::now() + startTimeout;
-        while (stderrOf(name).find("Observer:\twatching the main instance") == std::string::npos) {
+        while (stderrOf(name).find("ObserverApp:\twatching the main instance") == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    bool waitForStderr(const std::string& name, const std::string& text) const {
+        const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+        while (stderrOf(name).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    // The process is nobody's child here: it has ended once /proc no longer lists it or lists it
+    // as a zombie that its new parent has yet to reap.
+    static bool ended(pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto close = stat.rfind(')');
+        return close == std::string::npos || stat.compare(close, 3, ") Z") == 0 || stat.compare(close, 3, ") X") == 0;
+    }
+
+    static bool waitUntilGone(pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + exitTimeout;
+        while (!ended(pid)) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(20ms);
         }
@@ -98,8 +99,8 @@ TEST_F(ObserverProcessE2e, StartsOneHiddenObserverAndSigtermEndsBoth) {
     ASSERT_NE(open, std::string::npos);
     const pid_t observerPid = static_cast<pid_t>(std::stol(launched->substr(open + 5)));
 
-    std::vector<ProcessEntry> observers;
-    for (const auto& process : processesOf(bundle.executable()))
+    std::vector<AppBundleCopy::Process> observers;
+    for (const auto& process : bundle.processes())
         if (process.pid != app->pid()) observers.push_back(process);
     ASSERT_EQ(observers.size(), 1u);
     EXPECT_EQ(observers.front().pid, observerPid);
@@ -115,22 +116,61 @@ TEST_F(ObserverProcessE2e, StartsOneHiddenObserverAndSigtermEndsBoth) {
                             [](const std::string& line) { return line.find("app: terminated") != std::string::npos; }),
               2)
         << ::testing::PrintToString(lines);
-    EXPECT_TRUE(processesOf(bundle.executable()).empty());
+    // A requested end is no crash: the observer opened no form.
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("[observer] window: opened") != std::string::npos;
+    }));
+    EXPECT_TRUE(bundle.processes().empty());
 }
 
-TEST_F(ObserverProcessE2e, AnObserverWhoseMainInstanceIsKilledDoesNotLinger) {
+TEST_F(ObserverProcessE2e, ATerminationSignalToTheObserverEndsItAlone) {
     auto app = start("main");
-    ASSERT_TRUE(app->waitForLine("--observerMode, hidden", startTimeout));
-    ASSERT_TRUE(app->waitForLine(helperEnabled, startTimeout));
+    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(launched);
     ASSERT_TRUE(waitUntilObserving("main")) << stderrOf("main");
+    const pid_t observerPid = static_cast<pid_t>(std::stol(launched->substr(launched->find("(pid ") + 5)));
+
+    ::kill(observerPid, SIGTERM);
+    ASSERT_TRUE(app->waitForLine("[observer] app: terminated", exitTimeout)) << ::testing::PrintToString(app->lines());
+    ASSERT_TRUE(waitUntilGone(observerPid));
+    // The main instance runs on, and its own quit then ends at once.
+    EXPECT_EQ(::kill(app->pid(), 0), 0);
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf("main");
+    EXPECT_EQ(stderrOf("main").find("ObserverApp:\tthe main instance"), std::string::npos);
+    EXPECT_TRUE(bundle.processes().empty());
+}
+
+TEST_F(ObserverProcessE2e, AKilledMainInstanceGetsExactlyOneCrashModeFormAndTheObserverStays) {
+    auto app = start("main");
+    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(launched);
+    ASSERT_TRUE(waitUntilObserving("main")) << stderrOf("main");
+    const pid_t observerPid = static_cast<pid_t>(std::stol(launched->substr(launched->find("(pid ") + 5)));
 
     app->signal(SIGKILL);
     app->waitForExit(exitTimeout);
-    // The orphan is nobody's child here: it is gone once /proc no longer lists it.
-    const auto deadline = std::chrono::steady_clock::now() + exitTimeout;
-    while (!processesOf(bundle.executable()).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(processesOf(bundle.executable()).empty());
+    ASSERT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout))
+        << ::testing::PrintToString(app->lines());
+
+    // The observer stays for the form; it is the only process of the bundle.
+    const auto left = bundle.processes();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().pid, observerPid);
+
+    // Its end is the last thing it traces: every form it opened is listed before.
+    ::kill(observerPid, SIGTERM);
+    ASSERT_TRUE(app->waitForLine("[observer] app: terminated", exitTimeout));
+    const auto& lines = app->lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("[observer] window: opened") != std::string::npos &&
+                                       line.find("\"Send Feedback\"") != std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(waitUntilGone(observerPid));
+    EXPECT_TRUE(bundle.processes().empty());
 }
 
 } // namespace
