@@ -117,4 +117,11 @@ std::vector<AppBundleCopy::Process> AppBundleCopy::processes() const {
     return found;
 }
 
+std::map<std::string, std::string> AppBundleCopy::environment(const std::string& scenario) const {
+    return {{"XDG_CONFIG_HOME", (folder_ / "config").string()},
+            {"XDG_STATE_HOME", (folder_ / "state").string()},
+            {"VELMORA_DESKTOP", scenario},
+            {"VELMORA_LOG_LEVEL", "debug"}};
+}
+
 } // namespace velmora::e2e

@@ -32,6 +32,10 @@ public:
     // Every live (not yet ended) process that runs this copy's executable.
     std::vector<Process> processes() const;
 
+    // The environment of an instance of this copy: settings and reports inside the copy's folder,
+    // debug records, and the desktop `scenario` describes (empty: the default desktop).
+    std::map<std::string, std::string> environment(const std::string& scenario = {}) const;
+
     // The build folder the tests run against (VELMORA_BUILD_DIR).
     static std::filesystem::path buildDirectory();
 

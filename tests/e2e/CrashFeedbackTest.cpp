@@ -66,10 +66,7 @@ protected:
         std::ofstream(scenario) << "{\"alertAnswers\": [\"Do Not Move\"], \"timeline\": [\n" << timeline << "\n]}\n";
         return std::make_unique<AppProcess>(
             bundle->executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
-            std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (bundle->folder() / "config").string()},
-                                               {"XDG_STATE_HOME", (bundle->folder() / "state").string()},
-                                               {"VELMORA_DESKTOP", scenario.string()},
-                                               {"VELMORA_LOG_LEVEL", "debug"}},
+            bundle->environment(scenario.string()),
             bundle->folder() / "main.stderr");
     }
 

@@ -32,10 +32,7 @@ protected:
     std::unique_ptr<AppProcess> start(const std::string& name) {
         return std::make_unique<AppProcess>(
             bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
-            std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (bundle.folder() / "config").string()},
-                                               {"XDG_STATE_HOME", (bundle.folder() / "state").string()},
-                                               {"VELMORA_DESKTOP", ""},
-                                               {"VELMORA_LOG_LEVEL", "debug"}},
+            bundle.environment(),
             bundle.folder() / (name + ".stderr"));
     }
 

@@ -29,11 +29,7 @@ class PollDisplay : public ::testing::Test {
 protected:
     std::unique_ptr<AppProcess> start(const std::filesystem::path& scenario) {
         return std::make_unique<AppProcess>(bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
-                                            std::map<std::string, std::string>{
-                                                {"XDG_CONFIG_HOME", (bundle.folder() / "config").string()},
-                                                {"XDG_STATE_HOME", (bundle.folder() / "state").string()},
-                                                {"VELMORA_DESKTOP", scenario.string()},
-                                                {"VELMORA_LOG_LEVEL", "debug"}},
+                                            bundle.environment(scenario.string()),
                                             bundle.folder() / "main.stderr");
     }
     std::filesystem::path writeScenario(const std::string& json) {

@@ -67,10 +67,7 @@ protected:
     std::unique_ptr<AppProcess> startWithShow(const std::string& name) {
         auto app = std::make_unique<AppProcess>(
             bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
-            std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (bundle.folder() / "config").string()},
-                                               {"XDG_STATE_HOME", (bundle.folder() / "state").string()},
-                                               {"VELMORA_DESKTOP", (bundle.folder() / "scenario.json").string()},
-                                               {"VELMORA_LOG_LEVEL", "debug"}},
+            bundle.environment((bundle.folder() / "scenario.json").string()),
             bundle.folder() / (name + ".stderr"));
         return app;
     }

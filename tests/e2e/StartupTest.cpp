@@ -24,17 +24,10 @@ const std::string helperEnabled = "banner: posted \"Helper Enabled\"";
 class Startup : public ::testing::Test {
 protected:
     std::unique_ptr<AppProcess> start(const std::string& name, std::vector<std::string> arguments = {}) {
-        return std::make_unique<AppProcess>(bundle.executable(), arguments, environment(),
+        return std::make_unique<AppProcess>(bundle.executable(), arguments, bundle.environment(),
                                             bundle.folder() / (name + ".stderr"));
     }
 
-    // Settings and reports stay inside the bundle copy's folder; no scenario: the default desktop.
-    std::map<std::string, std::string> environment() const {
-        return {{"XDG_CONFIG_HOME", (bundle.folder() / "config").string()},
-                {"XDG_STATE_HOME", (bundle.folder() / "state").string()},
-                {"VELMORA_DESKTOP", ""},
-                {"VELMORA_LOG_LEVEL", "debug"}};
-    }
 
     std::string stderrOf(const std::string& name) const {
         std::ifstream in(bundle.folder() / (name + ".stderr"));

@@ -49,11 +49,7 @@ protected:
         const auto scenario = bundle.folder() / "scenario.json";
         std::ofstream(scenario) << scenarioJson;
         return std::make_unique<AppProcess>(bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
-                                            std::map<std::string, std::string>{
-                                                {"XDG_CONFIG_HOME", (bundle.folder() / "config").string()},
-                                                {"XDG_STATE_HOME", (bundle.folder() / "state").string()},
-                                                {"VELMORA_DESKTOP", scenario.string()},
-                                                {"VELMORA_LOG_LEVEL", "debug"}},
+                                            bundle.environment(scenario.string()),
                                             bundle.folder() / "main.stderr");
     }
     std::string stderrText() const {
