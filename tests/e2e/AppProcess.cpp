@@ -103,9 +103,10 @@ void AppProcess::drain() {
     }
 }
 
-std::optional<std::string> AppProcess::waitForLine(const std::string& text, std::chrono::milliseconds timeout) {
+std::optional<std::string> AppProcess::waitForLine(const std::string& text, std::chrono::milliseconds timeout,
+                                                   std::size_t from) {
     const auto deadline = Clock::now() + timeout;
-    std::size_t checked = 0;
+    std::size_t checked = from;
     for (;;) {
         for (; checked < lines_.size(); ++checked)
             if (lines_[checked].find(text) != std::string::npos) return lines_[checked];

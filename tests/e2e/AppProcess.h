@@ -3,6 +3,7 @@
 // pipe. Every wait is bounded. A process still running when the object goes is killed and
 // reaped, so no test leaves one behind.
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -26,9 +27,10 @@ public:
 
     pid_t pid() const { return pid_; }
 
-    // Reads the trace until a line contains `text`; that line, or none when the deadline passed
-    // or the output ended first.
-    std::optional<std::string> waitForLine(const std::string& text, std::chrono::milliseconds timeout);
+    // Reads the trace until a line from index `from` on contains `text`; that line, or none when
+    // the deadline passed or the output ended first.
+    std::optional<std::string> waitForLine(const std::string& text, std::chrono::milliseconds timeout,
+                                           std::size_t from = 0);
     // Every trace line read so far.
     const std::vector<std::string>& lines() const { return lines_; }
 

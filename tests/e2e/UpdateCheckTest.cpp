@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -21,10 +22,11 @@ constexpr auto startTimeout = 60s;  // sanitizer builds start slowly
 constexpr auto exitTimeout = 30s;
 constexpr const char* feed = "https://updates.example.com/feeds/appcast.xml";
 
-// The build's CFBundleVersion is 100.
-std::string scenarioServing(const std::string& version) {
+// The build's CFBundleVersion is 100. `timeline` is a JSON array of scenario actions.
+std::string scenarioServing(const std::string& version, const std::string& timeline = "[]") {
     return R"({
   "screens": [ { "id": 1, "frame": [0, 0, 1920, 1080] } ],
+  "timeline": )" + timeline + R"(,
   "sites": [ { "origin": "https://updates.example.com", "pages": { "/feeds/appcast.xml":
     "<rss version='2.0' xmlns:sparkle='http://www.andymatuschak.org/xml-namespaces/sparkle'><channel><item><title>Next</title><enclosure url='https://downloads.example.com/next.zip' sparkle:version=')" +
            version + R"('/></item></channel></rss>" } } ]
@@ -33,15 +35,17 @@ std::string scenarioServing(const std::string& version) {
 
 class UpdateCheck : public ::testing::Test {
 protected:
-    std::unique_ptr<AppProcess> start(const std::string& version) {
-        std::ofstream(bundle.folder() / "scenario.json") << scenarioServing(version);
+    std::unique_ptr<AppProcess> start(const std::string& version, const std::string& timeline = "[]") {
+        const auto scenario = bundle.folder() / "scenario.json";
+        std::ofstream(scenario) << scenarioServing(version, timeline);
         return std::make_unique<AppProcess>(
             bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck", "-feedurl", feed},
-            std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (bundle.folder() / "config").string()},
-                                               {"XDG_STATE_HOME", (bundle.folder() / "state").string()},
-                                               {"VELMORA_DESKTOP", (bundle.folder() / "scenario.json").string()}},
-            bundle.folder() / "main.stderr");
+            bundle.environment(scenario.string()), bundle.folder() / "main.stderr");
     }
+
+    // Chooses "Check for Updates..." once the background check (5 s after start) is over.
+    static constexpr const char* checkFromTheMenu =
+        R"([ { "at": 7, "action": "chooseMenuItem", "title": "Check for Updates..." } ])";
 
     AppBundleCopy bundle{".updates" + std::to_string(::getpid())};
 };
@@ -58,6 +62,31 @@ TEST_F(UpdateCheck, TheSameVersionShowsNothingInTheBackground) {
     auto app = start("100");
     ASSERT_TRUE(app->waitForLine("updates: no update", startTimeout)) << ::testing::PrintToString(app->lines());
     EXPECT_FALSE(app->waitForLine("alert:", 0s));
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0);
+}
+
+TEST_F(UpdateCheck, CheckForUpdatesInTheMenuTellsUpToDateForTheSameVersion) {
+    auto app = start("100", checkFromTheMenu);
+    ASSERT_TRUE(app->waitForLine("menu: chose \"Check for Updates...\"", startTimeout))
+        << ::testing::PrintToString(app->lines());
+    ASSERT_TRUE(app->waitForLine("alert: \"up to date\"", startTimeout)) << ::testing::PrintToString(app->lines());
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0);
+}
+
+TEST_F(UpdateCheck, CheckForUpdatesInTheMenuTellsUpdateFoundForANewerItem) {
+    auto app = start("101", checkFromTheMenu);
+    ASSERT_TRUE(app->waitForLine("menu: chose \"Check for Updates...\"", startTimeout))
+        << ::testing::PrintToString(app->lines());
+    // The background check told once already; the check the user asked for tells again.
+    const auto& lines = app->lines();
+    const auto chosen = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("menu: chose") != std::string::npos;
+    });
+    EXPECT_TRUE(app->waitForLine("alert: \"update found\"", startTimeout,
+                                 static_cast<std::size_t>(chosen - lines.begin()) + 1))
+        << ::testing::PrintToString(app->lines());
     app->signal(SIGTERM);
     EXPECT_EQ(app->waitForExit(exitTimeout), 0);
 }
