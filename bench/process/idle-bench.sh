@@ -147,6 +147,10 @@ stop() {
     else
         wait "$pid" 2>/dev/null; stopped="exit $?"
     fi
+    # Under callgrind the main instance is valgrind's process: the observer it starts does not
+    # recognise it as an instance of the bundle, becomes a main instance itself and would outlive
+    # the run. Nothing else runs the bench bundle's executable.
+    pkill -KILL -f "^$exe( |\$)" 2>/dev/null || true
 }
 
 # --- one notes size ----------------------------------------------------------------------------
