@@ -204,7 +204,7 @@ UrlLoadResult UrlLoader::load(const UrlRequest& request, const CancelCheck& isCa
     const auto scheme = request.url->scheme();
     const auto host = request.url->host();
     // The rule holds for every loader, the desktop's sites included.
-    if (scheme == "http" && (!host || !isLoopbackHost(lowered(*host))))
+    if (scheme == "http" && (!host || !isLoopbackHost(*host)))
         return UrlLoadResult::failure(UrlErrorCode::insecureConnectionRefused, request.url,
                                       "plain http is allowed only to this computer");
     if (auto protocol = UrlProtocolRegistry::protocolFor(request)) return protocol->load(request, isCancelled);
@@ -216,15 +216,30 @@ UrlLoadResult UrlLoader::load(const UrlRequest& request, const CancelCheck& isCa
 }
 
 bool UrlLoader::isLoopbackHost(const std::string& host) {
-    if (host == "localhost" || host == "::1" || host == "[::1]") return true;
-    if (host.rfind("127.", 0) != 0) return false;
+    const std::string lower = lowered(host);
+    if (lower == "localhost" || lower == "::1" || lower == "[::1]") return true;
+    if (lower.rfind("127.", 0) != 0) return false;
     // 127.0.0.0/8 written as a dotted quad, not a name that merely starts like one.
-    int dots = 0;
-    for (char c : host) {
-        if (c == '.') ++dots;
-        else if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= lower.size()) {
+        const auto end = std::min(lower.find('.', start), lower.size());
+        const std::string part = lower.substr(start, end - start);
+        if (part.empty() || part.size() > 3 ||
+            !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) ||
+            std::stoi(part) > 255)
+            return false;
+        ++parts;
+        start = end + 1;
     }
-    return dots == 3;
+    return parts == 4;
+}
+
+bool UrlLoader::isSecureOrLoopback(const Url& url) {
+    const auto host = url.host();
+    if (!host || host->empty()) return false;
+    const auto scheme = lowered(url.scheme());
+    return scheme == "https" || (scheme == "http" && isLoopbackHost(*host));
 }
 
 } // namespace platform

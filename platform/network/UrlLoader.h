@@ -20,8 +20,12 @@ public:
     // cancelled (-999). A null check means "never cancelled".
     static UrlLoadResult load(const UrlRequest& request, const CancelCheck& isCancelled = {});
 
-    // Whether a host name stands for this computer.
+    // Whether a host name stands for this computer: localhost, 127.0.0.0/8 as a dotted quad, ::1
+    // (any letter case).
     static bool isLoopbackHost(const std::string& host);
+    // Whether `url` is https with a host, or plain http to this computer: the URLs that may carry
+    // credentials or code.
+    static bool isSecureOrLoopback(const Url& url);
 };
 
 } // namespace platform

@@ -64,13 +64,6 @@ void Updater::checkForUpdatesInBackground() { startCheck(false); }
 
 void Updater::checkForUpdates(const std::shared_ptr<Object>&) { startCheck(true); }
 
-bool Updater::isAcceptableFeed(const Url& url) {
-    const auto scheme = url.scheme();
-    const auto host = url.host();
-    if (!host || host->empty()) return false;
-    return scheme == "https" || (scheme == "http" && UrlLoader::isLoopbackHost(*host));
-}
-
 std::string Updater::infoText(const char* key) const {
     const auto value = bundle_->objectForInfoDictionaryKey(key);
     const auto* text = value.stringPointer();
@@ -106,7 +99,7 @@ void Updater::startCheck(bool userInitiated) {
         refused = UpdaterError::runningFromDiskImageError();
     else if (!feed)
         refused = UpdaterError::appcast("No update feed is set.");
-    else if (!isAcceptableFeed(*feed))
+    else if (!UrlLoader::isSecureOrLoopback(*feed))
         refused = UpdaterError::appcast("The update feed is refused: only https feeds are loaded.");
     if (refused) {
         // Outcomes always arrive on a later turn of the main queue, refusals too.

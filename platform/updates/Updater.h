@@ -64,9 +64,6 @@ public:
     // The bundle's CFBundleShortVersionString (else its CFBundleVersion); shown to the user.
     std::string installedDisplayVersion() const;
 
-    // Whether a feed may be loaded: https, or http on a loopback host.
-    static bool isAcceptableFeed(const Url& url);
-
     Updater(std::shared_ptr<Bundle> bundle, std::shared_ptr<UrlSession> session);
 
 private:

@@ -55,8 +55,7 @@ std::variant<platform::Url, platform::Error> ticketsUrl(const HelpdeskSettings& 
     if (settings.apiHost.empty() || !url || !host || host->empty() || base.find('@') != std::string::npos) {
         return urlError(platform::UrlErrorCode::badUrl, "The helpdesk host is not a valid origin.");
     }
-    const std::string scheme = url->scheme();
-    if (scheme != "https" && !(scheme == "http" && platform::UrlLoader::isLoopbackHost(*host))) {
+    if (!platform::UrlLoader::isSecureOrLoopback(*url)) {
         return urlError(platform::UrlErrorCode::insecureConnectionRefused, "The helpdesk host does not use https.");
     }
     return *url;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UrlComponents.h"
+#include "platform/network/UrlLoader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,25 +15,6 @@ std::string lowercased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-// localhost, 127.0.0.0/8 and ::1: the only hosts plain http may reach.
-bool isLoopbackHost(const std::string& host) {
-    const std::string lower = lowercased(host);
-    if (lower == "localhost" || lower == "[::1]" || lower == "::1") return true;
-    if (lower.rfind("127.", 0) != 0) return false;
-    int parts = 0;
-    std::size_t start = 0;
-    while (start <= lower.size()) {
-        const auto end = std::min(lower.find('.', start), lower.size());
-        const std::string part = lower.substr(start, end - start);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), ::isdigit) || std::stoi(part) > 255) {
-            return false;
-        }
-        ++parts;
-        start = end + 1;
-    }
-    return parts == 4;
 }
 
 SlidesServiceBaseURL::Checked refused(std::string why) { return {std::nullopt, std::move(why)}; }
@@ -51,7 +33,7 @@ SlidesServiceBaseURL::Checked SlidesServiceBaseURL::check(const platform::Value&
     if (!host || host->empty()) return refused("\"" + *text + "\" has no host");
     if (text->find('@') != std::string::npos) return refused("\"" + *text + "\" carries user information");
     if (scheme == "http") {
-        if (!isLoopbackHost(*host)) return refused("\"" + *text + "\" uses http on a host that is not loopback");
+        if (!platform::UrlLoader::isLoopbackHost(*host)) return refused("\"" + *text + "\" uses http on a host that is not loopback");
     } else if (scheme != "https") {
         return refused("\"" + *text + "\" is neither https nor http on a loopback host");
     }
