@@ -2,6 +2,7 @@
 // the size cap whose rows hold every pixel, premultiplied (no colour channel above its alpha).
 #include "platform/graphics/BitmapImage.h"
 #include "platform/graphics/PngDecoder.h"
+#include "fuzz/FuzzInvariant.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,15 +10,7 @@
 #include <cstdlib>
 #include <span>
 
-namespace {
-
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-} // namespace
+using velmora::fuzzing::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto image = platform::PngDecoder::decodeData(std::span<const std::uint8_t>(data, size));

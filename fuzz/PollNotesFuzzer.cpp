@@ -9,6 +9,7 @@
 #include "framework/presentation/parsing/SlidesServiceBaseURL.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UrlComponents.h"
+#include "fuzz/FuzzInvariant.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +19,7 @@
 
 namespace {
 
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
+using velmora::fuzzing::require;
 
 void checkPollPage(const std::string& notes) {
     static const auto base = *platform::Url::parse("https://slides.example.com");

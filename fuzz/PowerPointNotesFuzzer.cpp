@@ -12,6 +12,7 @@
 #include "framework/presentation/source/ActiveApplicationProtocol.h"
 #include "platform/desktop/PowerPointSimulation.h"
 #include "platform/scripting/SimulatedScriptingObject.h"
+#include "fuzz/FuzzInvariant.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,11 +29,7 @@ constexpr const char* hideable[] = {"textFrame", "textRange", "content", "hasTex
                                     "notesPage", "shapes",    "slideNumber", "version"};
 constexpr std::size_t maximumShapes = 64;
 
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
+using velmora::fuzzing::require;
 
 class Running final : public velmora::ActiveApplicationProtocol {
 public:

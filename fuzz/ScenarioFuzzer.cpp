@@ -6,6 +6,7 @@
 #include "platform/desktop/Trace.h"
 #include "platform/dispatch/DispatchBackend.h"
 #include "platform/dispatch/DispatchTime.h"
+#include "fuzz/FuzzInvariant.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,15 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-} // namespace
+using velmora::fuzzing::require;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     platform::dispatch::useManualBackend();

@@ -8,6 +8,7 @@
 #include "framework/display/window/WindowInfoKeys.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Rect.h"
+#include "fuzz/FuzzInvariant.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,11 +22,7 @@ namespace {
 
 constexpr std::int32_t ownPid = 4242;
 
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
+using velmora::fuzzing::require;
 
 platform::Value toValue(const nlohmann::json& json, int depth) {
     if (depth > 32) return platform::Value();

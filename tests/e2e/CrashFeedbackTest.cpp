@@ -3,6 +3,7 @@
 // relaunches the main instance, which adopts it. Also the form's Quit, and a helpdesk that fails.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
+#include "tests/e2e/TraceLines.h"
 #include "tests/e2e/LoopbackHelpdesk.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto startTimeout = 60s;  // sanitizer builds start slowly
-constexpr auto exitTimeout = 30s;
 constexpr const char* apiKey = "e2e-helpdesk-key";
 // "e2e-helpdesk-key:X" in Base64: the key and the fixed placeholder password.
 constexpr const char* expectedAuthorization = "Basic ZTJlLWhlbHBkZXNrLWtleTpY";
-const std::string helperEnabled = "banner: posted \"Helper Enabled\"";
 
 // The observer's timeline starts with its own start; the form's actions come well after the test
 // has killed the main instance (which it does as soon as the observer watches).
@@ -94,7 +92,7 @@ protected:
         app->waitForExit(exitTimeout);
         EXPECT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout))
             << ::testing::PrintToString(app->lines());
-        return static_cast<pid_t>(std::stol(launched->substr(launched->find("(pid ") + 5)));
+        return pidInTraceLine(*launched);
     }
 
     // The relaunched main instance: its identifier from the observer's launch line, once it runs.
@@ -104,7 +102,7 @@ protected:
         if (!line) return -1;
         EXPECT_NE(line->find("--observerPid=" + std::to_string(observerPid)), std::string::npos) << *line;
         EXPECT_EQ(line->find("hidden"), std::string::npos) << *line;
-        return static_cast<pid_t>(std::stol(line->substr(line->find("(pid ") + 5)));
+        return pidInTraceLine(*line);
     }
 
     // Reads the trace until `text` has shown up `times` times (or the deadline passed).

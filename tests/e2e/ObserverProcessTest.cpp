@@ -4,6 +4,7 @@
 // is noticed by the observer, which stays to offer the crash-mode form.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
+#include "tests/e2e/TraceLines.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,6 @@ namespace velmora::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr auto startTimeout = 60s;  // sanitizer builds start slowly
-constexpr auto exitTimeout = 30s;
-const std::string helperEnabled = "banner: posted \"Helper Enabled\"";
 
 class ObserverProcessE2e : public ::testing::Test {
 protected:
@@ -125,7 +122,7 @@ TEST_F(ObserverProcessE2e, ATerminationSignalToTheObserverEndsItAlone) {
     const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
     ASSERT_TRUE(launched);
     ASSERT_TRUE(waitUntilObserving("main")) << stderrOf("main");
-    const pid_t observerPid = static_cast<pid_t>(std::stol(launched->substr(launched->find("(pid ") + 5)));
+    const pid_t observerPid = pidInTraceLine(*launched);
 
     ::kill(observerPid, SIGTERM);
     ASSERT_TRUE(app->waitForLine("[observer] app: terminated", exitTimeout)) << ::testing::PrintToString(app->lines());
@@ -143,7 +140,7 @@ TEST_F(ObserverProcessE2e, AKilledMainInstanceGetsExactlyOneCrashModeFormAndTheO
     const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
     ASSERT_TRUE(launched);
     ASSERT_TRUE(waitUntilObserving("main")) << stderrOf("main");
-    const pid_t observerPid = static_cast<pid_t>(std::stol(launched->substr(launched->find("(pid ") + 5)));
+    const pid_t observerPid = pidInTraceLine(*launched);
 
     app->signal(SIGKILL);
     app->waitForExit(exitTimeout);

@@ -3,6 +3,7 @@
 // never leave it running. (A second signal while quitting is stuck is covered by the unit tests.)
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
+#include "tests/e2e/TraceLines.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto startTimeout = 60s;  // sanitizer builds start slowly
-constexpr auto exitTimeout = 30s;
-const std::string helperEnabled = "banner: posted \"Helper Enabled\"";
 const std::string showPlaying = "keynote: slide 2 of 3";
 
 // Keynote shows slide 1 of a three-slide deck on the second screen as soon as the desktop starts,

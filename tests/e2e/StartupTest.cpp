@@ -2,6 +2,7 @@
 // in the trace, and quits cleanly on a termination signal.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
+#include "tests/e2e/TraceLines.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,6 @@ namespace velmora::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr auto startTimeout = 60s;  // sanitizer builds start slowly
-constexpr auto exitTimeout = 30s;
-const std::string helperEnabled = "banner: posted \"Helper Enabled\"";
 
 class Startup : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // version shows nothing and the application goes on until it is told to quit.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
+#include "tests/e2e/TraceLines.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto startTimeout = 60s;  // sanitizer builds start slowly
-constexpr auto exitTimeout = 30s;
 constexpr const char* feed = "https://updates.example.com/feeds/appcast.xml";
 
 // The build's CFBundleVersion is 100. `timeline` is a JSON array of scenario actions.
