@@ -1,6 +1,9 @@
 // The crash path with real processes: the main instance is killed, its observer opens the
 // crash-mode form, the scenario fills it in and sends it to a loopback helpdesk, and the observer
-// relaunches the main instance, which adopts it. Also the form's Quit, and a helpdesk that fails.
+// relaunches the main instance, which adopts it. Also the form's Quit before any relaunch, a
+// helpdesk that fails (the form stays, its Close leaves the relaunched instance running and
+// watched), a relaunch that fails (the form says so and can ask again), and cancelling a send in
+// either mode.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
 #include "tests/e2e/TraceLines.h"
@@ -11,10 +14,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace velmora::e2e {
 namespace {
@@ -29,24 +36,37 @@ constexpr const char* expectedAuthorization = "Basic ZTJlLWhlbHBkZXNrLWtleTpY";
 // has killed the main instance (which it does as soon as the observer watches).
 constexpr double formActionsAt = 4.0;
 
-// Fills in the form and presses `finalButton`; then, when given, presses `laterButton` a while after.
-std::string formActions(const std::string& finalButton, const std::string& laterButton = {}) {
+// Timeline actions for `process` ("main" or "observer") from `at` on: fill in the form, then
+// press each button at its delay after the fields are done.
+std::string formActions(const std::string& process, double at,
+                        const std::vector<std::pair<double, std::string>>& presses) {
     std::ostringstream out;
-    double at = formActionsAt;
-    auto action = [&](const std::string& body) {
-        out << (out.tellp() > 0 ? ",\n" : "") << R"(    {"process": "observer", "at": )" << at << ", " << body << "}";
-        at += 0.1;
+    auto action = [&](double when, const std::string& body) {
+        out << (out.tellp() > 0 ? ",\n" : "") << R"(    {"process": ")" << process << R"(", "at": )" << when << ", "
+            << body << "}";
     };
-    action(R"("action": "typeText", "field": "email", "text": "ada@example.com")");
-    action(R"("action": "leaveField", "field": "email")");
-    action(R"("action": "typeText", "field": "subject", "text": "Vanished mid-talk")");
-    action(R"("action": "leaveField", "field": "subject")");
-    action(R"("action": "typeText", "field": "description", "text": "The helper disappeared on slide 3.")");
-    action(R"("action": "leaveField", "field": "description")");
-    action(R"("action": "pressButton", "button": ")" + finalButton + "\"");
-    at += 3.0;
-    if (!laterButton.empty()) action(R"("action": "pressButton", "button": ")" + laterButton + "\"");
+    const char* steps[] = {
+        R"("action": "typeText", "field": "email", "text": "ada@example.com")",
+        R"("action": "leaveField", "field": "email")",
+        R"("action": "typeText", "field": "subject", "text": "Vanished mid-talk")",
+        R"("action": "leaveField", "field": "subject")",
+        R"("action": "typeText", "field": "description", "text": "The helper disappeared on slide 3.")",
+        R"("action": "leaveField", "field": "description")",
+    };
+    for (const char* step : steps) {
+        action(at, step);
+        at += 0.1;
+    }
+    for (const auto& [delay, button] : presses) action(at + delay, R"("action": "pressButton", "button": ")" + button + "\"");
     return out.str();
+}
+
+// The crash-mode form filled in at formActionsAt; `button` pressed right after, then `laterButton`
+// (when given) a while later.
+std::string crashFormActions(const std::string& button, const std::string& laterButton = {}) {
+    std::vector<std::pair<double, std::string>> presses{{0.0, button}};
+    if (!laterButton.empty()) presses.emplace_back(4.0, laterButton);
+    return formActions("observer", formActionsAt, presses);
 }
 
 class CrashFeedback : public ::testing::Test {
@@ -75,24 +95,63 @@ protected:
 
     // Starts the application with the observer's form actions, waits until the observer watches
     // and kills the main instance; the observer's process identifier.
-    pid_t startAndKillMain(const std::string& finalButton, const std::string& laterButton = {}) {
-        app = start(formActions(finalButton, laterButton));
+    pid_t startAndKillMain(const std::string& timeline) {
+        app = start(timeline);
         const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
         EXPECT_TRUE(launched) << ::testing::PrintToString(app->lines());
         if (!launched) return -1;
         const auto deadline = std::chrono::steady_clock::now() + startTimeout;
-        while (stderrText().find("ObserverApp:\twatching the main instance") == std::string::npos) {
+        while (stderrText().find(watchingLog) == std::string::npos) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 ADD_FAILURE() << stderrText();
                 return -1;
             }
             std::this_thread::sleep_for(20ms);
         }
+        return killMain(pidInTraceLine(*launched));
+    }
+
+    // Kills the first main instance (our child) once it has done what `waitFor` names; the
+    // observer's identifier once its crash form shows.
+    pid_t killMain(pid_t observerPid, const std::string& waitFor = {}) {
+        if (!waitFor.empty()) {
+            EXPECT_TRUE(app->waitForLine(waitFor, startTimeout)) << ::testing::PrintToString(app->lines());
+        }
         app->signal(SIGKILL);
         app->waitForExit(exitTimeout);
         EXPECT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout))
             << ::testing::PrintToString(app->lines());
-        return pidInTraceLine(*launched);
+        return observerPid;
+    }
+
+    // Waits until the observer watches a main instance (it logs to the same standard error) `times` times.
+    bool waitUntilWatching(std::size_t times) const {
+        const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+        for (;;) {
+            const auto text = stderrText();
+            std::size_t found = 0;
+            for (auto at = text.find(watchingLog); at != std::string::npos; at = text.find(watchingLog, at + 1)) ++found;
+            if (found >= times) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    // The error records of the report spools that carry a ticket, by process identifier.
+    std::map<pid_t, std::vector<nlohmann::json>> ticketReports() const {
+        std::map<pid_t, std::vector<nlohmann::json>> found;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle->folder() / "state", error)) {
+            if (entry.path().extension() != ".jsonl") continue;
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);) {
+                const auto record = nlohmann::json::parse(line, nullptr, false);
+                if (record.is_discarded() || record.value("type", "") != "error") continue;
+                if (!record.contains("additionalUserInfo") || !record["additionalUserInfo"].contains("ticket")) continue;
+                found[record.value("pid", pid_t{-1})].push_back(record);
+            }
+        }
+        return found;
     }
 
     // The relaunched main instance: its identifier from the observer's launch line, once it runs.
@@ -143,6 +202,8 @@ protected:
         return true;
     }
 
+    static constexpr const char* watchingLog = "ObserverApp:\twatching the main instance";
+
     std::unique_ptr<AppBundleCopy> bundle;
     std::unique_ptr<AppProcess> app;
 };
@@ -150,7 +211,7 @@ protected:
 TEST_F(CrashFeedback, TheReportReachesTheHelpdeskOnceAndTheRelaunchedInstanceAdoptsTheObserver) {
     LoopbackHelpdesk helpdesk(201);
     makeBundle(helpdesk.origin());
-    const pid_t observerPid = startAndKillMain("report");
+    const pid_t observerPid = startAndKillMain(crashFormActions("report"));
     ASSERT_GT(observerPid, 0);
 
     ASSERT_TRUE(helpdesk.waitForRequests(1, startTimeout));
@@ -195,10 +256,10 @@ TEST_F(CrashFeedback, TheReportReachesTheHelpdeskOnceAndTheRelaunchedInstanceAdo
     EXPECT_EQ(helpdesk.received().size(), 1u);
 }
 
-TEST_F(CrashFeedback, TheFormsQuitEndsTheObserver) {
+TEST_F(CrashFeedback, BeforeAnyRelaunchTheFormsQuitEndsTheObserver) {
     LoopbackHelpdesk helpdesk(201);
     makeBundle(helpdesk.origin());
-    const pid_t observerPid = startAndKillMain("quit");
+    const pid_t observerPid = startAndKillMain(crashFormActions("quit"));
     ASSERT_GT(observerPid, 0);
     ASSERT_TRUE(app->waitForLine("[observer] app: terminated", startTimeout)) << ::testing::PrintToString(app->lines());
     EXPECT_TRUE(waitUntilNoneRun());
@@ -206,43 +267,136 @@ TEST_F(CrashFeedback, TheFormsQuitEndsTheObserver) {
     EXPECT_TRUE(helpdesk.received().empty());
 }
 
-// A helpdesk that answers 500, or none at all: the form keeps the report on its failure view, the
-// main instance is relaunched all the same, and the form's Close (Quit in crash mode) then ends
-// every instance.
-class CrashFeedbackFailure : public CrashFeedback, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(CrashFeedbackFailure, LeavesTheFormOnItsFailureViewAndItsCloseEndsEveryInstance) {
-    const bool reachable = GetParam();
-    std::unique_ptr<LoopbackHelpdesk> helpdesk = std::make_unique<LoopbackHelpdesk>(500);
-    const auto origin = helpdesk->origin();
-    if (!reachable) helpdesk.reset();  // its port is closed again
-    makeBundle(origin);
-
-    const pid_t observerPid = startAndKillMain("report", "failureClose");
+// A helpdesk that answers 500: the report stays on the failure view and the main instance is
+// relaunched once. The view's Close then closes the form only: the relaunched instance runs on,
+// watched, and killing it opens a new crash form.
+TEST_F(CrashFeedback, AFailedSendKeepsTheReportAndItsCloseLeavesTheRelaunchedInstanceWatched) {
+    LoopbackHelpdesk helpdesk(500);
+    makeBundle(helpdesk.origin());
+    const pid_t observerPid = startAndKillMain(crashFormActions("report", "failureClose"));
     ASSERT_GT(observerPid, 0);
     ASSERT_TRUE(app->waitForLine("showing crash controls, failure", startTimeout)) << ::testing::PrintToString(app->lines());
-    if (helpdesk) {
-        EXPECT_EQ(helpdesk->received().size(), 1u);
-    }
-    ASSERT_GT(waitForRelaunch(observerPid), 0);
+    EXPECT_EQ(helpdesk.received().size(), 1u);
+    const pid_t relaunched = waitForRelaunch(observerPid);
+    ASSERT_GT(relaunched, 0);
 
-    ASSERT_TRUE(app->waitForLine("[observer] app: terminated", startTimeout)) << ::testing::PrintToString(app->lines());
-    EXPECT_TRUE(waitUntilNoneRun());
-    // The report stayed on screen until Close: the form never closed by itself.
+    // Close: the form goes, both instances stay.
+    ASSERT_TRUE(waitForLineAfter("[observer] window: closed", "[observer] scenario: pressButton failureClose"))
+        << ::testing::PrintToString(app->lines());
+    ASSERT_TRUE(waitForLineAfter(helperEnabled, "[observer] app: launched")) << ::testing::PrintToString(app->lines());
     const auto& lines = app->lines();
     const auto closePressed = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("[observer] scenario: pressButton failureClose") != std::string::npos;
     });
     ASSERT_NE(closePressed, lines.end());
+    // The report stayed on screen until Close: the form never closed by itself.
     EXPECT_TRUE(std::none_of(lines.begin(), closePressed, [](const std::string& line) {
         return line.find("[observer] window: closed") != std::string::npos;
     }));
+    EXPECT_EQ(count("app: terminated"), 0u) << ::testing::PrintToString(app->lines());
+    auto running = bundle->processes();
+    ASSERT_EQ(running.size(), 2u);
+    EXPECT_EQ(::kill(relaunched, 0), 0);
+    EXPECT_EQ(::kill(observerPid, 0), 0);
+
+    // Still watched: its death opens the next crash form.
+    ASSERT_TRUE(waitUntilWatching(2)) << stderrText();
+    ::kill(relaunched, SIGKILL);
+    // A fresh crash form: its fields not judged yet.
+    const std::string freshCrashForm = "showing feedback form (crash mode): showing crash controls; email unchecked";
+    readUntilCount(freshCrashForm, 2);
+    EXPECT_EQ(count(freshCrashForm), 2u) << ::testing::PrintToString(app->lines());
+    EXPECT_EQ(count("[observer] window: opened"), 2u);
+
+    ::kill(observerPid, SIGTERM);
+    ASSERT_TRUE(app->waitForLine("[observer] app: terminated", exitTimeout)) << ::testing::PrintToString(app->lines());
+    EXPECT_TRUE(waitUntilNoneRun());
 }
 
-INSTANTIATE_TEST_SUITE_P(Helpdesk, CrashFeedbackFailure, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                             return param.param ? std::string("Answers500") : std::string("Unreachable");
-                         });
+// The bundle's executable cannot be started when the report has gone out: the form stays, says
+// so, and its Relaunch works once the executable can run again.
+TEST_F(CrashFeedback, AFailedRelaunchKeepsAUsableFormThatSaysSo) {
+    LoopbackHelpdesk helpdesk(201);
+    makeBundle(helpdesk.origin());
+    app = start(crashFormActions("report", "relaunch"));
+    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(launched) << ::testing::PrintToString(app->lines());
+    const pid_t observerPid = pidInTraceLine(*launched);
+    ASSERT_TRUE(waitUntilWatching(1)) << stderrText();
+    // The running processes keep their program; only new launches fail.
+    const auto executable = bundle->executable();
+    const auto permissions = std::filesystem::status(executable).permissions();
+    std::filesystem::permissions(executable, std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::remove);
+    ASSERT_EQ(killMain(observerPid), observerPid);
+
+    // The report went out; the form stays on its success view with the message and its buttons.
+    const auto failed = app->waitForLine("showing crash controls, success, relaunch failed", startTimeout);
+    ASSERT_TRUE(failed) << ::testing::PrintToString(app->lines());
+    EXPECT_NE(failed->find("[observer]"), std::string::npos) << *failed;
+    EXPECT_NE(failed->find("close button shown"), std::string::npos) << *failed;
+    EXPECT_EQ(helpdesk.received().size(), 1u);
+    EXPECT_NE(stderrText().find("relaunch failed"), std::string::npos);
+    EXPECT_EQ(count("[observer] window: closed"), 0u);
+    ASSERT_EQ(bundle->processes().size(), 1u);
+    EXPECT_EQ(bundle->processes().front().pid, observerPid);
+
+    std::filesystem::permissions(executable, permissions);
+    const pid_t relaunched = waitForRelaunch(observerPid);
+    ASSERT_GT(relaunched, 0);
+    ASSERT_TRUE(waitForLineAfter("[observer] window: closed", "[observer] scenario: pressButton relaunch"))
+        << ::testing::PrintToString(app->lines());
+    ASSERT_TRUE(waitForLineAfter(helperEnabled, "[observer] app: launched")) << ::testing::PrintToString(app->lines());
+    EXPECT_EQ(count("--observerMode, hidden"), 1u);
+    EXPECT_EQ(bundle->processes().size(), 2u);
+
+    // Quitting the relaunched instance ends both.
+    ::kill(relaunched, SIGTERM);
+    EXPECT_TRUE(waitUntilNoneRun());
+}
+
+// Cancelling a send that the helpdesk is slow to answer, first in the main instance's user-mode
+// form, then in the observer's crash-mode form: each cancelled request completes as a failure that
+// its own process reports once with the ticket; the user-mode form shows its failure view, the
+// crash-mode form relaunches the main instance and stays on its failure view.
+TEST_F(CrashFeedback, ACancelledSendIsAFailureWithItsTicketInBothModes) {
+    LoopbackHelpdesk helpdesk(201, std::chrono::milliseconds(8000));
+    makeBundle(helpdesk.origin());
+    const std::string timeline =
+        R"(    {"at": 1.0, "action": "chooseMenuItem", "title": "Send Feedback..."},)" "\n" +
+        formActions("main", 1.5, {{0.0, "submit"}, {1.5, "cancel"}}) + ",\n" +
+        formActions("observer", formActionsAt + 4.0, {{0.0, "report"}, {1.5, "cancel"}});
+    app = start(timeline);
+    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(launched) << ::testing::PrintToString(app->lines());
+    const pid_t observerPid = pidInTraceLine(*launched);
+    const pid_t mainPid = app->pid();
+
+    ASSERT_EQ(killMain(observerPid, "feedback form (user mode): showing user controls, failure"), observerPid);
+    ASSERT_TRUE(app->waitForLine("[observer] scenario: pressButton cancel", startTimeout))
+        << ::testing::PrintToString(app->lines());
+    const pid_t relaunched = waitForRelaunch(observerPid);
+    ASSERT_GT(relaunched, 0);
+    ASSERT_TRUE(waitForLineAfter("showing crash controls, failure", "[observer] scenario: pressButton cancel"))
+        << ::testing::PrintToString(app->lines());
+    EXPECT_EQ(count("[observer] window: closed"), 0u);
+    EXPECT_EQ(helpdesk.received().size(), 2u);
+
+    const auto reports = ticketReports();
+    for (const pid_t pid : {mainPid, observerPid}) {
+        ASSERT_EQ(reports.count(pid), 1u) << pid;
+        ASSERT_EQ(reports.at(pid).size(), 1u) << pid;
+        const auto& record = reports.at(pid).front();
+        EXPECT_EQ(record.value("code", 0), -999) << record.dump();
+        EXPECT_NE(record["additionalUserInfo"]["ticket"].dump().find("Vanished mid-talk"), std::string::npos)
+            << record.dump();
+    }
+
+    ASSERT_TRUE(waitForLineAfter(helperEnabled, "[observer] app: launched")) << ::testing::PrintToString(app->lines());
+    ::kill(relaunched, SIGTERM);
+    EXPECT_TRUE(waitUntilNoneRun());
+}
 
 } // namespace
 } // namespace velmora::e2e

@@ -5,7 +5,7 @@
 
 namespace velmora::e2e {
 
-LoopbackHelpdesk::LoopbackHelpdesk(int status) : status_(status) {
+LoopbackHelpdesk::LoopbackHelpdesk(int status, std::chrono::milliseconds delay) : status_(status), delay_(delay) {
     auto handler = [this](const httplib::Request& request, httplib::Response& response) { record(request, response); };
     server_.Post(".*", handler);
     server_.Get(".*", handler);
@@ -15,6 +15,11 @@ LoopbackHelpdesk::LoopbackHelpdesk(int status) : status_(status) {
 }
 
 LoopbackHelpdesk::~LoopbackHelpdesk() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    arrived_.notify_all();
     server_.stop();
     if (thread_.joinable()) thread_.join();
 }
@@ -43,6 +48,10 @@ void LoopbackHelpdesk::record(const httplib::Request& request, httplib::Response
         received_.push_back(std::move(copy));
     }
     arrived_.notify_all();
+    if (delay_.count() > 0) {
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, delay_, [this] { return stopping_; });
+    }
     response.status = status_;
     if (status_ != 204) response.set_content("{}", "application/json");
 }

@@ -3,6 +3,7 @@
 // and answers each with a preset status. The bundle is pointed at it through its Info.plist.
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -21,7 +22,9 @@ public:
         std::string body;
     };
 
-    explicit LoopbackHelpdesk(int status = 201);
+    // Each reply waits `delay` first (a slow helpdesk, to cancel a request in flight); the wait
+    // ends early when the helpdesk goes.
+    explicit LoopbackHelpdesk(int status = 201, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
     ~LoopbackHelpdesk();
     LoopbackHelpdesk(const LoopbackHelpdesk&) = delete;
     LoopbackHelpdesk& operator=(const LoopbackHelpdesk&) = delete;
@@ -36,6 +39,8 @@ private:
     void record(const httplib::Request& request, httplib::Response& response);
 
     const int status_;
+    const std::chrono::milliseconds delay_;
+    bool stopping_ = false;
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;

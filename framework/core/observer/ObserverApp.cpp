@@ -9,6 +9,7 @@
 
 #include "platform/appkit/Application.h"
 #include "platform/appkit/RunningApplication.h"
+#include "platform/appkit/Window.h"
 #include "platform/appkit/WindowController.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Exception.h"
@@ -79,8 +80,18 @@ std::shared_ptr<ObserverApp> ObserverApp::make(std::shared_ptr<platform::Running
     std::shared_ptr<ObserverApp> app(new ObserverApp(std::move(services)));
     // The application holds its delegate weakly; shared() (or the caller) keeps this one.
     platform::Application::shared()->setDelegate(app);
+    // Taken on a later turn, once the closing window is off screen.
+    app->windowCloseToken_ = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::Window::willCloseNotification, nullptr, platform::DispatchQueue::main(),
+        [weak = std::weak_ptr<ObserverApp>(app)](const platform::Notification&) {
+            if (auto self = weak.lock()) self->endWhenAlone();
+        });
     if (application) app->watch(std::move(application));
     return app;
+}
+
+ObserverApp::~ObserverApp() {
+    if (windowCloseToken_) platform::NotificationCenter::defaultCenter().removeObserver(windowCloseToken_);
 }
 
 std::vector<std::shared_ptr<const SlideSourceDetailsProtocol>> ObserverApp::slideSourceDetails() const {
@@ -129,10 +140,25 @@ void ObserverApp::watchedInstanceEnded() {
         services_.logger->log(LogLevel::info, *this, "the main instance " + pidText(*runningApplication_) + " ended");
     stopWatching();
     feedbackWindow_ = services_.openCrashForm ? services_.openCrashForm() : nullptr;
+    // A form that could not open leaves nothing to wait for.
+    endWhenAlone();
+}
+
+bool ObserverApp::isWatchingRunningInstance() const {
+    return runningApplication_ && !runningApplication_->isTerminated();
+}
+
+void ObserverApp::endWhenAlone() {
+    if (isWatchingRunningInstance()) return;
+    for (const auto& window : platform::Application::shared()->windows())
+        if (window && window->isVisible()) return;
+    if (services_.logger)
+        services_.logger->log(LogLevel::info, *this, "no main instance to watch and no window open: ending");
+    platform::Application::shared()->terminate(nullptr);
 }
 
 void ObserverApp::relaunchApplication(std::shared_ptr<platform::Object>) {
-    if (runningApplication_ && !runningApplication_->isTerminated()) {
+    if (isWatchingRunningInstance()) {
         if (services_.logger)
             services_.logger->log(LogLevel::info, *this,
                                   "not relaunching: the main instance " + pidText(*runningApplication_) + " runs");

@@ -6,7 +6,8 @@
 //
 // Watching or idle: construction and a relaunch watch an instance; its end and quit(_:) make the
 // object idle. A main instance that quits on request ends its observer first, so only a death it
-// did not ask for (a crash, SIGKILL) is ever seen here. Main thread.
+// did not ask for (a crash, SIGKILL) is ever seen here. An idle observer lives only as long as one
+// of its windows is open: with nothing to watch and nothing on screen it ends itself. Main thread.
 #include "framework/core/observer/ObserverAppProtocol.h"
 #include "framework/core/observer/ObserverAppServices.h"
 
@@ -67,7 +68,11 @@ public:
     // KeyValueObserver: the watched instance's "isTerminated" changed.
     void observeValue(const std::string& keyPath, const std::shared_ptr<platform::Object>& object) override;
 
+    ~ObserverApp() override;
+
     std::shared_ptr<platform::RunningApplication> runningApplication() const { return runningApplication_; }
+    // A main instance is watched and has not ended.
+    bool isWatchingRunningInstance() const;
     std::shared_ptr<platform::WindowController> feedbackWindow() const { return feedbackWindow_; }
 
 private:
@@ -76,10 +81,13 @@ private:
     void watch(std::shared_ptr<platform::RunningApplication> application);
     void stopWatching();
     void watchedInstanceEnded();
+    // Ends this process when nothing is watched and no window of ours is open.
+    void endWhenAlone();
 
     const ObserverAppServices services_;
     std::shared_ptr<platform::RunningApplication> runningApplication_;
     std::shared_ptr<platform::WindowController> feedbackWindow_;
+    std::shared_ptr<platform::NotificationObserverToken> windowCloseToken_;
 };
 
 } // namespace velmora

@@ -11,8 +11,11 @@ void ObserverRecovery::install() {
     FeedbackEnvironment::setRecoveryProvider([] { return std::static_pointer_cast<FeedbackRecoveryProtocol>(*recovery); });
 }
 
-void ObserverRecovery::relaunchApplication(const std::shared_ptr<platform::Object>& sender) {
-    if (auto observer = ObserverApp::shared()) observer->relaunchApplication(sender);
+bool ObserverRecovery::relaunchApplication(const std::shared_ptr<platform::Object>& sender) {
+    auto observer = std::dynamic_pointer_cast<ObserverApp>(ObserverApp::shared());
+    if (!observer) return false;
+    observer->relaunchApplication(sender);
+    return observer->isWatchingRunningInstance();
 }
 
 void ObserverRecovery::quit(const std::shared_ptr<platform::Object>& sender) {

@@ -54,6 +54,7 @@ std::string FeedbackFormDescription::describe(const SendFeedbackViewController& 
         {"user controls", form.userInitiatedStackView}, {"crash controls", form.crashInitiatedStackView},
         {"progress", form.progressContainerView},       {"success", form.successContainerView},
         {"failure", form.failedContainerView},
+        {"relaunch failed", form.relaunchFailedTextField},
     };
     for (const auto& [name, outlet] : views)
         if (shows(outlet)) parts.emplace_back(name);

@@ -12,7 +12,9 @@ class FeedbackRecoveryProtocol {
 public:
     virtual ~FeedbackRecoveryProtocol() = default;
 
-    virtual void relaunchApplication(const std::shared_ptr<platform::Object>& sender) = 0;
+    // Whether a main instance runs and is watched once the request is done: false when the
+    // launch failed, so the form can say so and offer it again.
+    virtual bool relaunchApplication(const std::shared_ptr<platform::Object>& sender) = 0;
     virtual void quit(const std::shared_ptr<platform::Object>& sender) = 0;
 };
 

@@ -124,6 +124,7 @@ void SendFeedbackViewController::viewDidLoad() {
         field->setFormatter(std::make_shared<StringFormatter>(minimumTextLength, descriptionErrorText));
     hide(progressContainerView);
     hide(failedContainerView);
+    if (auto message = relaunchFailedTextField.lock()) message->setHidden(true);
     updateFeedbackMode();
 }
 
@@ -215,7 +216,8 @@ std::optional<platform::Error> SendFeedbackViewController::submitAction(const st
     std::weak_ptr<SendFeedbackViewController> weakSelf = sharedAs<SendFeedbackViewController>();
     platform::DispatchQueue::main()->async([weakSelf, generation, sent, sender] {
         auto self = weakSelf.lock();
-        if (!self || self->generation_ != generation) return;
+        // Cancelled before this turn: nothing is shown or sent.
+        if (!self || !self->isCurrentSend(generation)) return;
         hide(self->successContainerView);
         hide(self->failedContainerView);
         show(self->progressContainerView, 0.0);
@@ -224,11 +226,15 @@ std::optional<platform::Error> SendFeedbackViewController::submitAction(const st
         platform::AnimationContext::runAnimationGroup([self] { setAlpha(self->progressContainerView, 1.0); },
                                                       [weakSelf, generation, sent, sender] {
                                                           auto form = weakSelf.lock();
-                                                          if (!form || form->generation_ != generation) return;
+                                                          if (!form || !form->isCurrentSend(generation)) return;
                                                           form->postTicket(generation, sent, sender);
                                                       });
     });
     return std::nullopt;
+}
+
+bool SendFeedbackViewController::isCurrentSend(std::uint64_t generation) const {
+    return sending_ && generation == generation_;
 }
 
 void SendFeedbackViewController::postTicket(std::uint64_t generation, const FreshdeskFeedbackTicket& sent,
@@ -249,9 +255,11 @@ void SendFeedbackViewController::postTicket(std::uint64_t generation, const Fres
         currentRequest_ = handler->post(sent, [weakSelf, generation, sent, weakSender](auto outcome) {
             std::optional<platform::Error> error;
             if (const auto* failure = outcome.errorValue()) error = *failure;
-            const bool succeeded = !outcome.isError();
-            platform::DispatchQueue::main()->async([weakSelf, generation, sent, weakSender, succeeded, error] {
-                if (auto self = weakSelf.lock()) self->finishPost(generation, succeeded, error, sent, weakSender.lock());
+            platform::DispatchQueue::main()->async([weakSelf, generation, sent, weakSender, error] {
+                // Every failure is reported once, also that of a cancelled request and one that
+                // completes after the form went away.
+                if (error) reportError(*error, platform::Dictionary{{ticketMetadataKey, platform::Value(ticketText(sent))}});
+                if (auto self = weakSelf.lock()) self->finishPost(generation, !error, weakSender.lock());
             });
         });
     } catch (const platform::Error& error) {
@@ -263,24 +271,16 @@ void SendFeedbackViewController::postTicket(std::uint64_t generation, const Fres
 }
 
 void SendFeedbackViewController::finishPost(std::uint64_t generation, bool succeeded,
-                                            const std::optional<platform::Error>& error,
-                                            const FreshdeskFeedbackTicket& sent, const std::shared_ptr<Object>& sender) {
-    // A request that was cancelled or replaced changes nothing.
-    if (generation != generation_ || !sending_) return;
-    if (!succeeded && error) reportError(*error, platform::Dictionary{{ticketMetadataKey, platform::Value(ticketText(sent))}});
+                                            const std::shared_ptr<Object>& sender) {
+    // A later send has taken over the form: its own completion decides what shows.
+    if (generation != generation_) return;
     currentRequest_.reset();
     sending_ = false;
-    const bool crash = feedbackMode_ == FeedbackMode::crashInitiated;
-    if (crash) {
-        // Asked once per form: a report sent again after a failure must not start a second
-        // main instance.
-        if (!relaunchRequested_)
-            if (auto recovery = FeedbackEnvironment::recovery()) {
-                relaunchRequested_ = true;
-                recovery->relaunchApplication(sender);
-            }
-        // The report is kept when it did not go out: the form stays on its failure view.
-        if (succeeded) {
+    if (feedbackMode_ == FeedbackMode::crashInitiated) {
+        const bool running = relaunchOnce(sender);
+        // A report that did not go out stays on screen to be sent again, and so does a form
+        // whose relaunch failed, to be asked again or quit.
+        if (succeeded && running) {
             closeWindow();
             return;
         }
@@ -303,13 +303,23 @@ void SendFeedbackViewController::finishPost(std::uint64_t generation, bool succe
         });
 }
 
+bool SendFeedbackViewController::relaunchOnce(const std::shared_ptr<Object>& sender) {
+    if (relaunched_) return true;
+    auto recovery = FeedbackEnvironment::recovery();
+    if (!recovery) return true;
+    relaunched_ = recovery->relaunchApplication(sender);
+    if (auto message = relaunchFailedTextField.lock()) message->setHidden(relaunched_);
+    stateDidChange();
+    return relaunched_;
+}
+
 void SendFeedbackViewController::cancelAction(const std::shared_ptr<Object>&) {
     const auto finish = [weakSelf = std::weak_ptr<SendFeedbackViewController>(sharedAs<SendFeedbackViewController>())] {
         auto self = weakSelf.lock();
         if (!self) return;
+        // The cancelled request still completes, as a failure, and its completion shows the
+        // outcome; a send cancelled before it was posted sends nothing.
         if (auto request = std::exchange(self->currentRequest_, nullptr)) request->cancel();
-        // The cancelled request's completion is stale from here on.
-        ++self->generation_;
         self->sending_ = false;
         platform::AnimationContext::runAnimationGroup([self] { setAlpha(self->progressContainerView, 0.0); },
                                                       [weakSelf] {
@@ -327,7 +337,8 @@ void SendFeedbackViewController::cancelAction(const std::shared_ptr<Object>&) {
 }
 
 void SendFeedbackViewController::closeAction(const std::shared_ptr<Object>& sender) {
-    if (feedbackMode_ == FeedbackMode::crashInitiated)
+    // Once the main instance runs again, quitting would end it too: only the form goes.
+    if (feedbackMode_ == FeedbackMode::crashInitiated && !relaunched_)
         if (auto recovery = FeedbackEnvironment::recovery()) {
             recovery->quit(sender);
             return;
@@ -336,7 +347,7 @@ void SendFeedbackViewController::closeAction(const std::shared_ptr<Object>& send
 }
 
 void SendFeedbackViewController::launchAction(const std::shared_ptr<Object>& sender) {
-    if (auto recovery = FeedbackEnvironment::recovery()) recovery->relaunchApplication(sender);
+    if (!relaunchOnce(sender)) return;
     closeWindow();
 }
 
@@ -373,6 +384,7 @@ bool SendFeedbackViewController::setOutlet(const std::string& name, const std::s
     if (name == "crashInitiatedTextField") return take(crashInitiatedTextField);
     if (name == "userInitiatedStackView") return take(userInitiatedStackView);
     if (name == "crashInitiatedStackView") return take(crashInitiatedStackView);
+    if (name == "relaunchFailedTextField") return take(relaunchFailedTextField);
     return ViewController::setOutlet(name, object);
 }
 

@@ -71,6 +71,8 @@ public:
     std::weak_ptr<platform::TextField> crashInitiatedTextField;
     std::weak_ptr<platform::StackView> userInitiatedStackView;
     std::weak_ptr<platform::StackView> crashInitiatedStackView;
+    // Shown while the main application could not be relaunched (crash mode).
+    std::weak_ptr<platform::TextField> relaunchFailedTextField;
     static constexpr bool progressAnimate = true;
 
     FeedbackMode feedbackMode() const { return feedbackMode_; }
@@ -84,7 +86,10 @@ public:
     FreshdeskFeedbackTicket ticket() const;
 
     // Actions (the storyboard's buttons send them by selector name through tryToPerform).
-    // submitAction fails only when there is no helpdesk handler.
+    // submitAction fails only when there is no helpdesk handler. In crash mode the form asks the
+    // observer process for one main instance; until it runs, Quit ends every instance, and from
+    // then on every way out of the form (its buttons, the window's close button) closes the form
+    // only. A relaunch that fails keeps the form open, says so and can be asked again.
     std::optional<platform::Error> submitAction(const std::shared_ptr<platform::Object>& sender);
     void cancelAction(const std::shared_ptr<platform::Object>& sender);
     void closeAction(const std::shared_ptr<platform::Object>& sender);
@@ -105,16 +110,20 @@ private:
     void stateDidChange();
     void postTicket(std::uint64_t generation, const FreshdeskFeedbackTicket& sent,
                     const std::shared_ptr<platform::Object>& sender);
-    void finishPost(std::uint64_t generation, bool succeeded, const std::optional<platform::Error>& error,
-                    const FreshdeskFeedbackTicket& sent, const std::shared_ptr<platform::Object>& sender);
+    bool isCurrentSend(std::uint64_t generation) const;
+    void finishPost(std::uint64_t generation, bool succeeded, const std::shared_ptr<platform::Object>& sender);
+    // Asks for the main instance unless this form already has one running; whether it runs.
+    // Without an observer-mode object there is nothing to relaunch.
+    bool relaunchOnce(const std::shared_ptr<platform::Object>& sender);
 
     FeedbackMode feedbackMode_ = FeedbackMode::userInitiated;
     std::shared_ptr<FeedbackTicketRequestProtocol> currentRequest_;
     // A send is under way (from the press until its completion or a cancel), so a second press
-    // does nothing; the generation tells a current completion from a stale one.
+    // does nothing; the generation tells the latest send's completion from an earlier one's.
     bool sending_ = false;
     std::uint64_t generation_ = 0;
-    bool relaunchRequested_ = false;
+    // The main instance was relaunched for this form: from now on the form closes only itself.
+    bool relaunched_ = false;
 };
 
 } // namespace velmora

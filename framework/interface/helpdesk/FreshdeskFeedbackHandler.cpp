@@ -1,8 +1,6 @@
 #include "framework/interface/helpdesk/FreshdeskFeedbackHandler.h"
 
-#include "framework/core/errors/ErrorHandlerProtocol.h"
-#include "framework/core/app/VelmoraApp.h"
-#include "framework/core/app/VelmoraAppProtocol.h"
+#include "framework/core/errors/VelmoraError.h"
 #include "framework/interface/helpdesk/FreshdeskFeedbackTicket.h"
 #include "framework/interface/helpdesk/FreshdeskFeedbackTicketResult.h"
 #include "platform/foundation/Url.h"
@@ -74,11 +72,9 @@ std::shared_ptr<FeedbackTicketRequestProtocol> refuse(const std::shared_ptr<plat
 
 FreshdeskFeedbackHandler::FreshdeskFeedbackHandler(std::shared_ptr<const JsonEncoder> jsonEncoder_,
                                                    HelpdeskSettings settings,
-                                                   std::shared_ptr<platform::UrlSession> session,
-                                                   std::shared_ptr<ErrorHandlerProtocol> errorHandler)
+                                                   std::shared_ptr<platform::UrlSession> session)
     : jsonEncoder(jsonEncoder_ ? std::move(jsonEncoder_) : std::make_shared<const JsonEncoder>()),
-      settings_(std::move(settings)), session_(session ? std::move(session) : platform::UrlSession::shared()),
-      errorHandler_(std::move(errorHandler)) {}
+      settings_(std::move(settings)), session_(session ? std::move(session) : platform::UrlSession::shared()) {}
 
 std::shared_ptr<FeedbackTicketRequestProtocol> FreshdeskFeedbackHandler::post(const FeedbackTicketProtocol& ticket,
                                                                               Completion completion) {
@@ -89,15 +85,9 @@ std::shared_ptr<FeedbackTicketRequestProtocol> FreshdeskFeedbackHandler::post(co
     if (auto* refusal = std::get_if<platform::Error>(&url)) return refuse(session_, std::move(completion), *refusal);
 
     auto body = jsonEncoder->encode(*freshdeskTicket);
-    if (const auto* error = body.errorValue()) {
-        // Sending a ticket without its text would lose the user's report without a trace.
-        auto handler = errorHandler_;
-        if (!handler) {
-            if (auto app = VelmoraApp::shared()) handler = app->errorHandler();
-        }
-        if (handler) handler->track(*error);
-        return refuse(session_, std::move(completion), *error);
-    }
+    // A ticket without its text would reach the helpdesk as an empty report: none is sent, and
+    // the caller reports the failure it completes with (the form does, once, with the ticket).
+    if (const auto* error = body.errorValue()) return refuse(session_, std::move(completion), *error);
 
     platform::UrlRequest request(std::get<platform::Url>(url));
     request.httpMethod = "POST";

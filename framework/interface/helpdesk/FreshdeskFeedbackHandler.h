@@ -4,9 +4,9 @@
 // queue. Immutable after construction, so one client serves concurrent posts from any thread.
 //
 // A post that could not be sent safely makes no request and completes on the error side: a ticket
-// that cannot be encoded (also reported to the error handler), an empty API key, or a host that
-// is not https (plain http is allowed for loopback only). Redirects are never followed, so the
-// credentials reach no other host.
+// that cannot be encoded, an empty API key, or a host that is not https (plain http is allowed for
+// loopback only). Redirects are never followed, so the credentials reach no other host. The client
+// reports nothing itself: every failure reaches the completion, and the caller reports it.
 #include "framework/interface/helpdesk/FeedbackTicketHandlerProtocol.h"
 #include "framework/interface/helpdesk/HelpdeskSettings.h"
 #include "framework/interface/helpdesk/JsonEncoder.h"
@@ -22,17 +22,13 @@ class UrlSession;
 
 namespace velmora {
 
-class ErrorHandlerProtocol;
-
 class FreshdeskFeedbackHandler final : public FeedbackTicketHandlerProtocol {
 public:
     static constexpr const char* ticketsPath = "/api/v2/tickets";
 
-    // A null session stands for the platform's shared one; a null error handler for the
-    // application object's, looked up when a report is due.
+    // A null session stands for the platform's shared one.
     FreshdeskFeedbackHandler(std::shared_ptr<const JsonEncoder> jsonEncoder, HelpdeskSettings settings,
-                             std::shared_ptr<platform::UrlSession> session = nullptr,
-                             std::shared_ptr<ErrorHandlerProtocol> errorHandler = nullptr);
+                             std::shared_ptr<platform::UrlSession> session = nullptr);
 
     // Throws the platform error of VelmoraError::invalidFeedbackTicket for a ticket that is not a
     // FreshdeskFeedbackTicket.
@@ -50,7 +46,6 @@ public:
 private:
     const HelpdeskSettings settings_;
     const std::shared_ptr<platform::UrlSession> session_;
-    const std::shared_ptr<ErrorHandlerProtocol> errorHandler_;
 };
 
 } // namespace velmora

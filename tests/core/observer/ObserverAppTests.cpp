@@ -10,6 +10,7 @@
 #include "framework/interface/helpdesk/FreshdeskFeedbackHandler.h"
 #include "framework/core/logging/AppLogger.h"
 #include "platform/appkit/RunningApplication.h"
+#include "platform/appkit/Window.h"
 #include "platform/appkit/WindowController.h"
 #include "platform/desktop/SimulatedApplication.h"
 #include "platform/foundation/ProcessInfo.h"
@@ -35,8 +36,11 @@ protected:
         ObserverAppServices made;
         made.logger = logger;
         made.errorHandler = errorHandler;
-        made.openCrashForm = [this] {
-            forms.push_back(std::make_shared<platform::WindowController>());
+        made.openCrashForm = [this]() -> std::shared_ptr<platform::WindowController> {
+            if (!formsOpen) return nullptr;
+            forms.push_back(std::make_shared<platform::WindowController>(std::make_shared<platform::Window>(
+                platform::Rect(0, 0, 480, 420), platform::Window::titledStyle | platform::Window::closableStyle)));
+            forms.back()->showWindow(nullptr);
             return forms.back();
         };
         made.launchMainApplication = [this](const std::vector<std::string>& arguments,
@@ -54,6 +58,7 @@ protected:
     }
 
     std::vector<std::shared_ptr<platform::WindowController>> forms;
+    bool formsOpen = true;
     std::vector<std::vector<std::string>> launches;
     std::shared_ptr<platform::RunningApplication> nextLaunch;
     std::vector<std::shared_ptr<platform::RunningApplication>> others;
@@ -132,6 +137,50 @@ TEST_F(ObserverMode, AFailedRelaunchLeavesTheObserverIdleAndRunning) {
     app->relaunchApplication(nullptr);
     EXPECT_EQ(launches.size(), 2u);
     EXPECT_EQ(app->runningApplication(), relaunched);
+}
+
+// (Each ending is its own test: the application terminates once per process.)
+TEST_F(ObserverMode, ClosingTheLastFormOfAnObserverWithNothingToWatchEndsIt) {
+    auto app = watching(desktopApplication());
+    app->runningApplication()->forceTerminate();
+    platform::dispatch::runUntilIdle();
+    ASSERT_TRUE(app->feedbackWindow());
+    // A relaunch that failed leaves the form open, and the observer with it.
+    app->relaunchApplication(nullptr);
+    platform::dispatch::runUntilIdle();
+    EXPECT_FALSE(exitStatus);
+
+    app->feedbackWindow()->close();
+    platform::dispatch::runUntilIdle();
+    EXPECT_EQ(exitStatus, 0);
+}
+
+TEST_F(ObserverMode, ClosingTheFormAfterARelaunchLeavesTheObserverWatching) {
+    auto app = watching(desktopApplication());
+    app->runningApplication()->forceTerminate();
+    platform::dispatch::runUntilIdle();
+    nextLaunch = desktopApplication();
+    app->relaunchApplication(nullptr);
+    ASSERT_TRUE(app->isWatchingRunningInstance());
+
+    app->feedbackWindow()->close();
+    platform::dispatch::runUntilIdle();
+    EXPECT_FALSE(exitStatus);
+    // The relaunched instance's end opens the next form.
+    app->runningApplication()->forceTerminate();
+    platform::dispatch::runUntilIdle();
+    ASSERT_EQ(forms.size(), 2u);
+    EXPECT_TRUE(forms.back()->window()->isVisible());
+    EXPECT_FALSE(exitStatus);
+}
+
+TEST_F(ObserverMode, AnObserverWhoseFormCannotOpenEndsRatherThanLingerWithNothingToDo) {
+    formsOpen = false;
+    auto app = watching(desktopApplication());
+    app->runningApplication()->forceTerminate();
+    platform::dispatch::runUntilIdle();
+    EXPECT_EQ(app->feedbackWindow(), nullptr);
+    EXPECT_EQ(exitStatus, 0);
 }
 
 TEST_F(ObserverMode, QuitEndsTheRunningMainInstanceWithoutAFormAndThenItself) {
@@ -221,9 +270,12 @@ TEST_F(ObserverMode, InTheObserverProcessApplicationSharedIsTheObserverObject) {
     EXPECT_NE(std::dynamic_pointer_cast<ErrorHandler>(observer->errorHandler()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<FreshdeskFeedbackHandler>(observer->feedbackHandler()), nullptr);
 
-    // The crash-mode form's quit reaches this object: it stops watching and ends the process.
+    // The crash-mode form's requests reach this object: it stops watching and ends the process.
     auto recovery = FeedbackEnvironment::recovery();
     ASSERT_NE(recovery, nullptr);
+    // A relaunch asked while the main instance runs starts nothing, and says it runs.
+    EXPECT_TRUE(recovery->relaunchApplication(nullptr));
+    EXPECT_EQ(observer->runningApplication(), main);
     recovery->quit(nullptr);
     EXPECT_EQ(observer->runningApplication(), nullptr);
     EXPECT_EQ(exitStatus, 0);

@@ -91,11 +91,16 @@ public:
     std::vector<std::shared_ptr<const SlideSourceDetailsProtocol>> sources;
 };
 
+// Records the form's requests; a relaunch succeeds unless `relaunchFails` says otherwise.
 class FakeRecovery : public FeedbackRecoveryProtocol {
 public:
-    void relaunchApplication(const std::shared_ptr<platform::Object>&) override { calls.push_back("relaunch"); }
+    bool relaunchApplication(const std::shared_ptr<platform::Object>&) override {
+        calls.push_back("relaunch");
+        return !relaunchFails;
+    }
     void quit(const std::shared_ptr<platform::Object>&) override { calls.push_back("quit"); }
     std::vector<std::string> calls;
+    bool relaunchFails = false;
 };
 
 class FeedbackFormFixture : public ::testing::Test {

@@ -2,11 +2,15 @@
 // and the send flow against a helpdesk double that completes when the test says.
 #include "FeedbackFormFixture.h"
 
+#include "framework/interface/helpdesk/FreshdeskFeedbackHandler.h"
 #include "platform/desktop/FormAction.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/network/UrlSession.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 namespace velmora::testing {
@@ -139,38 +143,161 @@ TEST_F(SendFeedbackFormTest, FailureIsReportedWithTheTicketAndShowsTheFailureVie
     EXPECT_FALSE(closeButtonHidden());
 }
 
-TEST_F(SendFeedbackFormTest, CrashModeRelaunchesAndClosesOnSuccessButKeepsTheReportOnFailure) {
+TEST_F(SendFeedbackFormTest, CrashModeRelaunchesOnceAndFromThenOnEveryWayOutClosesTheFormOnly) {
+    // After a failed send the report stays on screen; each way out of it, and a successful
+    // second send, closes the form and never quits (that would end the relaunched instance).
     struct Case {
-        bool succeed;
-        bool closed;
+        const char* way;
+        std::function<void()> leave;
     };
-    for (const Case& c : {Case{true, true}, Case{false, false}}) {
+    const Case cases[] = {
+        {"failure view's Close", [this] { element<platform::Button>("failureClose")->performClick(nullptr); }},
+        {"Quit", [this] { element<platform::Button>("quit")->performClick(nullptr); }},
+        {"Relaunch", [this] { element<platform::Button>("relaunch")->performClick(nullptr); }},
+        {"window's close button",
+         [this] {
+             window->standardWindowButton(platform::WindowButton::closeButton)->performClick(nullptr);
+         }},
+        {"sending again",
+         [this] {
+             pressSend();
+             handler->succeed(1);
+         }},
+    };
+    for (const auto& c : cases) {
         recovery->calls.clear();
         handler->posts.clear();
         open(FeedbackMode::crashInitiated);
         fillValidForm();
         pressSend();
         ASSERT_EQ(handler->posts.size(), 1u);
-        if (c.succeed) handler->succeed(0);
-        else handler->fail(0);
+        handler->fail(0);
         settle();
-        EXPECT_THAT(recovery->calls, ElementsAre("relaunch"));
-        EXPECT_EQ(window->isVisible(), !c.closed);
-        if (!c.closed) {
-            EXPECT_TRUE(shows("failure"));
-            EXPECT_EQ(field("description")->stringValue(), "The poll did not open.");
-            EXPECT_TRUE(element<platform::Button>("report")->isEnabled());  // it can be sent again
-            pressSend();
-            handler->succeed(1);
-            settle();
-            EXPECT_THAT(recovery->calls, ElementsAre("relaunch"));  // not a second main instance
-            EXPECT_FALSE(window->isVisible());
+        EXPECT_THAT(recovery->calls, ElementsAre("relaunch")) << c.way;
+        ASSERT_TRUE(window->isVisible()) << c.way;
+        EXPECT_TRUE(shows("failure")) << c.way;
+        EXPECT_FALSE(shows("relaunchFailed")) << c.way;
+        EXPECT_FALSE(closeButtonHidden()) << c.way;
+        EXPECT_EQ(field("description")->stringValue(), "The poll did not open.") << c.way;
+        EXPECT_TRUE(element<platform::Button>("report")->isEnabled()) << c.way;
+
+        c.leave();
+        settle();
+        EXPECT_THAT(recovery->calls, ElementsAre("relaunch")) << c.way;
+        EXPECT_FALSE(window->isVisible()) << c.way;
+    }
+
+    // Accepted at once: relaunched, and the form closes by itself.
+    recovery->calls.clear();
+    handler->posts.clear();
+    open(FeedbackMode::crashInitiated);
+    fillValidForm();
+    pressSend();
+    handler->succeed(0);
+    settle();
+    EXPECT_THAT(recovery->calls, ElementsAre("relaunch"));
+    EXPECT_FALSE(window->isVisible());
+    windowController.reset();
+}
+
+TEST_F(SendFeedbackFormTest, AFailedRelaunchKeepsTheFormOpenSaysSoAndCanBeAskedAgainOrQuit) {
+    enum class Then { retry, quit };
+    struct Case {
+        const char* trigger;
+        std::function<void()> ask;
+        const char* view;  // the result view left on screen, if any
+        Then then;
+    };
+    const Case cases[] = {
+        {"accepted report",
+         [this] {
+             fillValidForm();
+             pressSend();
+             handler->succeed(handler->posts.size() - 1);
+         },
+         "success", Then::retry},
+        {"refused report",
+         [this] {
+             fillValidForm();
+             pressSend();
+             handler->fail(handler->posts.size() - 1);
+         },
+         "failure", Then::quit},
+        {"Relaunch button", [this] { element<platform::Button>("relaunch")->performClick(nullptr); },
+         nullptr, Then::retry},
+    };
+    for (const auto& c : cases) {
+        recovery->calls.clear();
+        recovery->relaunchFails = true;
+        open(FeedbackMode::crashInitiated);
+        c.ask();
+        settle();
+        EXPECT_THAT(recovery->calls, ElementsAre("relaunch")) << c.trigger;
+        ASSERT_TRUE(window->isVisible()) << c.trigger;
+        EXPECT_TRUE(shows("relaunchFailed")) << c.trigger;
+        EXPECT_TRUE(shows("crashButtons")) << c.trigger;
+        if (c.view) {
+            EXPECT_TRUE(shows(c.view)) << c.trigger;
         }
+        const auto lines = platform::Trace::shared().capturedLines();
+        EXPECT_NE(lines.back().find("relaunch failed"), std::string::npos) << lines.back();
+
+        recovery->relaunchFails = false;
+        if (c.then == Then::retry) {
+            EXPECT_TRUE(element<platform::Button>("relaunch")->performClick(nullptr));
+            EXPECT_THAT(recovery->calls, ElementsAre("relaunch", "relaunch")) << c.trigger;
+            EXPECT_FALSE(shows("relaunchFailed")) << c.trigger;
+        } else {
+            EXPECT_TRUE(element<platform::Button>("quit")->performClick(nullptr));
+            EXPECT_THAT(recovery->calls, ElementsAre("relaunch", "quit")) << c.trigger;
+        }
+        EXPECT_EQ(window->isVisible(), c.then == Then::quit) << c.trigger;
+        windowController->close();
     }
     windowController.reset();
 }
 
-TEST_F(SendFeedbackFormTest, OneRequestAtATimeAndACancelledRequestsCompletionChangesNothing) {
+TEST_F(SendFeedbackFormTest, ACancelledRequestCompletesAsAFailureReportedWithItsTicketInBothModes) {
+    for (const auto mode : {FeedbackMode::userInitiated, FeedbackMode::crashInitiated}) {
+        const bool crash = mode == FeedbackMode::crashInitiated;
+        recovery->calls.clear();
+        handler->posts.clear();
+        app->errors->errors.clear();
+        open(mode);
+        fillValidForm();
+        pressSend();
+        ASSERT_EQ(handler->posts.size(), 1u);
+
+        element<platform::Button>("cancel")->performClick(nullptr);
+        settle();
+        EXPECT_EQ(handler->posts[0].request->cancels, 1);
+        EXPECT_FALSE(form->currentRequest());
+        EXPECT_FALSE(shows("progress"));
+        EXPECT_FALSE(closeButtonHidden());
+        EXPECT_THAT(app->errors->errors, IsEmpty());
+
+        handler->fail(0, -999);  // as the transport completes a cancelled task
+        settle();
+        ASSERT_EQ(app->errors->errors.size(), 1u);
+        EXPECT_EQ(app->errors->errors[0].code, -999);
+        ASSERT_TRUE(app->errors->errors[0].metaData);
+        const auto ticketText = app->errors->errors[0].metaData->get("ticket").stringValue();
+        ASSERT_TRUE(ticketText);
+        EXPECT_NE(ticketText->find("The poll did not open."), std::string::npos);
+        EXPECT_TRUE(shows("failure"));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(field("email")->stringValue(), "ada@example.com");
+        EXPECT_EQ(recovery->calls, crash ? std::vector<std::string>{"relaunch"} : std::vector<std::string>{});
+
+        // Closing now closes the form only, in either mode.
+        element<platform::Button>("failureClose")->performClick(nullptr);
+        EXPECT_EQ(recovery->calls, crash ? std::vector<std::string>{"relaunch"} : std::vector<std::string>{});
+        EXPECT_FALSE(window->isVisible());
+    }
+    windowController.reset();
+}
+
+TEST_F(SendFeedbackFormTest, OneRequestAtATimeAndAnEarlierSendsLateCompletionIsOnlyReported) {
     open();
     fillValidForm();
     pressSend();
@@ -179,16 +306,12 @@ TEST_F(SendFeedbackFormTest, OneRequestAtATimeAndACancelledRequestsCompletionCha
 
     form->cancelAction(nullptr);
     settle();
-    EXPECT_EQ(handler->posts[0].request->cancels, 1);
-    EXPECT_FALSE(form->currentRequest());
-    EXPECT_FALSE(shows("progress"));
-    EXPECT_FALSE(closeButtonHidden());
-
-    pressSend();  // a new request replaces the cancelled one
+    pressSend();  // sent again before the cancelled one completed
     ASSERT_EQ(handler->posts.size(), 2u);
-    handler->fail(0, -999);  // the cancelled one completes late, as a cancellation
+    handler->fail(0, -999);
     settle();
-    EXPECT_THAT(app->errors->errors, IsEmpty());
+    ASSERT_EQ(app->errors->errors.size(), 1u);
+    EXPECT_EQ(app->errors->errors[0].code, -999);
     EXPECT_FALSE(shows("failure"));
     EXPECT_TRUE(shows("progress"));
     EXPECT_TRUE(form->currentRequest());
@@ -196,6 +319,26 @@ TEST_F(SendFeedbackFormTest, OneRequestAtATimeAndACancelledRequestsCompletionCha
     handler->succeed(1);
     settle();
     EXPECT_TRUE(shows("success"));
+    EXPECT_EQ(app->errors->errors.size(), 1u);
+}
+
+TEST_F(SendFeedbackFormTest, ATicketThatCannotBeEncodedIsReportedOnceWithTheTicket) {
+    // The real client: it refuses the ticket and completes with the encoding error, which only
+    // the form reports, to the application object of whichever process it runs in.
+    app->handler = std::make_shared<FreshdeskFeedbackHandler>(
+        std::make_shared<const JsonEncoder>(), HelpdeskSettings{"http://127.0.0.1:9", "abcdefghijklmnopqrs"},
+        platform::UrlSession::make(platform::DispatchQueue::main()));
+    open();
+    enter("email", "ada@example.com");
+    enter("subject", "Slides");
+    enter("description", "Broken caf\xC3 text");
+    pressSend();
+    settle();
+    ASSERT_EQ(app->errors->errors.size(), 1u);
+    EXPECT_EQ(app->errors->errors[0].code, 4866);
+    ASSERT_TRUE(app->errors->errors[0].metaData);
+    EXPECT_TRUE(app->errors->errors[0].metaData->get("ticket").stringValue());
+    EXPECT_TRUE(shows("failure"));
 }
 
 TEST_F(SendFeedbackFormTest, CancellingDuringTheProgressAnimationPostsNothing) {

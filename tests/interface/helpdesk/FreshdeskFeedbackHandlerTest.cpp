@@ -9,7 +9,6 @@
 #include "platform/dispatch/DispatchBackend.h"
 #include "platform/network/UrlErrorCode.h"
 #include "platform/network/UrlSession.h"
-#include "tests/support/MockErrorHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +43,7 @@ protected:
     FreshdeskFeedbackHandler handler(std::string key, std::string host = "") {
         return FreshdeskFeedbackHandler(std::make_shared<const JsonEncoder>(),
                                         HelpdeskSettings{host.empty() ? server.origin() : host, std::move(key)},
-                                        session, errorHandler);
+                                        session);
     }
 
     std::shared_ptr<FeedbackTicketRequestProtocol> post(FreshdeskFeedbackHandler& client,
@@ -57,8 +56,6 @@ protected:
 
     testing::HelpdeskServer server;
     std::shared_ptr<platform::UrlSession> session;
-    std::shared_ptr<::testing::StrictMock<testing::MockErrorHandler>> errorHandler =
-        std::make_shared<::testing::StrictMock<testing::MockErrorHandler>>();
 };
 
 TEST_F(FreshdeskFeedbackHandlerTest, PostsTheTicketJsonWithBasicCredentials) {
@@ -214,19 +211,17 @@ TEST_F(FreshdeskFeedbackHandlerTest, UnsafePostsMakeNoRequestAndCompleteOnceOnTh
     EXPECT_TRUE(server.received().empty());
 }
 
-TEST_F(FreshdeskFeedbackHandlerTest, TicketThatCannotBeEncodedIsReportedOnceAndNotSent) {
-    platform::Error reported("", 0);
-    EXPECT_CALL(*errorHandler, track(::testing::An<const platform::Error&>(), ::testing::_))
-        .WillOnce(::testing::SaveArg<0>(&reported));
+TEST_F(FreshdeskFeedbackHandlerTest, TicketThatCannotBeEncodedIsNotSentAndCompletesWithTheEncodingError) {
     auto client = handler("abcdefghijklmnopqrs");
     Outcome outcome;
     post(client, ticket(std::nullopt, "caf\xC3"), outcome);
+    EXPECT_EQ(outcome.completions, 0) << "never on the caller's stack";
     platform::dispatch::runUntilIdle();
 
+    // The caller reports it; the client itself does not (that would make two reports of one failure).
     EXPECT_EQ(outcome.completions, 1);
     ASSERT_TRUE(outcome.result && outcome.result->errorValue());
     EXPECT_EQ(outcome.result->errorValue()->code(), 4866);
-    EXPECT_EQ(reported.code(), 4866);
     EXPECT_TRUE(server.received().empty());
 }
 
