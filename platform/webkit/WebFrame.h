@@ -4,7 +4,9 @@
 // until its page arrives, then committed: dataSource() is the last committed load (none before
 // the first commit), provisionalDataSource() the load not yet committed (none otherwise).
 // Committing a page discards the old child frames and JavaScript context, makes a new context,
-// runs the page's inline scripts in document order and starts the child frames' loads.
+// runs the page's inline scripts in document order and starts the child frames' loads. A page's
+// scripts, its frames' included, share one time budget (ScriptTimeBudget::pageSeconds); once it
+// is spent the remaining scripts do not run.
 // Main thread only.
 #include "platform/foundation/Object.h"
 #include "platform/network/UrlLoadResult.h"
