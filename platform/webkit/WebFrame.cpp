@@ -3,6 +3,7 @@
 #include "platform/desktop/Trace.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/network/UrlErrorCode.h"
+#include "platform/webkit/FramePolicy.h"
 #include "platform/webkit/JavaScriptContext.h"
 #include "platform/webkit/PageScanner.h"
 #include "platform/webkit/ScriptTimeBudget.h"
@@ -168,11 +169,19 @@ void WebFrame::startChildFrames(const std::vector<std::string>& sources) {
     std::vector<Url> urls;
     const auto pageUrl = dataSource_->request().url;
     if (pageUrl && depth() < maximumFrameDepth) {
+        std::size_t refused = 0;
         for (const auto& source : sources) {
-            if (urls.size() >= maximumChildFrames) break;
+            if (urls.size() + refused >= maximumChildFrames) break;
             auto url = Url::parse(source, *pageUrl);
+            if (!url || url->absoluteString().empty()) continue;
+            if (const auto reason = FramePolicy::refusal(*pageUrl, *url)) {
+                ++refused;
+                Trace::shared().emit("page", "refused frame " + url->absoluteString() + " of " +
+                                                 pageUrl->absoluteString() + " (" + *reason + ")");
+                continue;
+            }
             // A frame never loads a page that one of its ancestors (or itself) shows.
-            if (url && !url->absoluteString().empty() && !hasAncestorShowing(*url)) urls.push_back(*url);
+            if (!hasAncestorShowing(*url)) urls.push_back(*url);
         }
     }
     if (urls.empty()) {
