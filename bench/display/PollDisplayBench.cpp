@@ -1,8 +1,10 @@
 // Poll display: from a reported poll slide to both windows shown (the poll page served by a
 // desktop site, the notes from the "Presenter" storyboard), one input event through the manager
 // with both poll-page extensions (four script hooks evaluated in the page), and the process's
-// peak memory with a poll window open. Interface files come from this source tree: the benchmark
-// executable has no framework bundle.
+// peak memory with a poll window open. Hostile pages: a page of fifteen looping scripts, and one
+// input event whose page hooks all loop; each holds the main thread up for about one second (the
+// total bounds), not a second per script or hook. Interface files come from this source tree: the
+// benchmark executable has no framework bundle.
 #include "framework/core/configuration/ApplicationConfiguration.h"
 #include "framework/core/logging/LoggerProtocol.h"
 #include "framework/core/errors/LoggerErrorHandler.h"
@@ -30,6 +32,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/InMemoryUserDefaultsStore.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/webkit/WebFrame.h"
 #include "platform/webkit/WebView.h"
 
 #include "bench/support/PeakMemory.h"
@@ -54,6 +57,22 @@ const std::string pollPage =
     "function showResults() { invoked = true; }"
     "function get_manual_trigger() { return 'showResults'; }"
     "</script></head><body><iframe src=\"/frame\"></iframe><h1>Vote now</h1></body></html>";
+
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+const std::string loopingScriptsPage = "<html><head><title>Loops</title>" + repeated("<script>while (true) {}</script>", 15) +
+                                       "</head><body></body></html>";
+const std::string loopingHooksPage =
+    "<html><head><title>Stuck</title><script>"
+    "function has_manual_poll_results_trigger_been_invoked() { while (true) {} }"
+    "function get_manual_trigger() { while (true) {} }"
+    "</script></head><body></body></html>";
+
+// The poll page path the poll window factory loads.
+std::string pollPath = "/abc123?manual_poll_trigger";
 
 std::filesystem::path resources() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "framework" / "resources";
@@ -116,7 +135,7 @@ public:
         auto window = VelmoraWindow::withContentViewController(controller);
         window->setDelegate(std::move(windowDelegate));
         window->setPresentationActionDelegate(std::move(actionDelegate));
-        controller->loadURL(*platform::Url::parse(siteOrigin + "/abc123?manual_poll_trigger"));
+        controller->loadURL(*platform::Url::parse(siteOrigin + pollPath));
         window->setStyleMask(platform::Window::borderlessStyle);
         window->setFrame(screen.frame(), true);
         controller->layoutWebViews();
@@ -144,6 +163,8 @@ struct World {
         desktop->windowServer().addScreen({2, platform::Rect(1920, 0, 1920, 1080), 1});
         desktop->sites().addPage(siteOrigin, "/*", {pollPage, 200, std::nullopt});
         desktop->sites().addPage(siteOrigin, "/frame", {"<html><body>frame</body></html>", 200, std::nullopt});
+        desktop->sites().addPage(siteOrigin, "/loops", {loopingScriptsPage, 200, std::nullopt});
+        desktop->sites().addPage(siteOrigin, "/stuck", {loopingHooksPage, 200, std::nullopt});
         platform::Desktop::install(desktop);
         platform::UserDefaults::setStandard(
             std::make_shared<platform::UserDefaults>(std::make_shared<platform::InMemoryUserDefaultsStore>()));
@@ -199,6 +220,33 @@ void BM_PollSlideToBothWindowsShown(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PollSlideToBothWindowsShown)->Unit(benchmark::kMicrosecond);
+
+void BM_PageOfFifteenLoopingScripts(benchmark::State& state) {
+    (void)world();
+    for (auto _ : state) {
+        auto view = std::make_shared<platform::WebView>();
+        view->mainFrame()->load(platform::UrlRequest(platform::Url::parse(siteOrigin + "/loops")));
+        for (int turn = 0; turn < 100000 && view->isLoading(); ++turn) platform::dispatch::runUntilIdle();
+        if (view->mainFrameTitle() != "Loops") state.SkipWithError("page never loaded");
+        state.PauseTiming();
+        view->close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PageOfFifteenLoopingScripts)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_InputEventWithLoopingHooks(benchmark::State& state) {
+    auto& w = world();
+    pollPath = "/stuck";
+    if (!w.openAndShow()) state.SkipWithError("poll page never shown");
+    // A letter: neither extension takes it, so every hook runs (three of them loop).
+    auto event = platform::Event::keyEvent(platform::EventType::keyDown, "a", 0);
+    for (auto _ : state) benchmark::DoNotOptimize(platform::Event::runLocalMonitors(event));
+    w.manager()->update(nullptr, nullptr);
+    platform::dispatch::runUntilIdle();
+    pollPath = "/abc123?manual_poll_trigger";
+}
+BENCHMARK(BM_InputEventWithLoopingHooks)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_InputEventThroughManagerWithBothExtensions(benchmark::State& state) {
     auto& w = world();

@@ -1,9 +1,11 @@
 #include "platform/webkit/JavaScriptContext.h"
 
 #include "platform/webkit/PageShim.h"
+#include "platform/webkit/ScriptTimeBudget.h"
 
 #include <duktape.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -14,27 +16,40 @@ namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Each block carries its size in front so the heap cap can be kept exactly.
 constexpr std::size_t blockHeader = alignof(std::max_align_t);
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::atomic<JavaScriptContext::Clock> clockValue{&steadySeconds};
 
 } // namespace
 
 struct JavaScriptContext::State {
     duk_context* context = nullptr;
-    Clock::time_point deadline{};
+    double deadline = 0;
     bool armed = false;
     std::size_t heapBytes = 0;
 
-    // Runs `body` (which leaves one value on the stack or fails) under one deadline.
+    // Runs `body` (which leaves one value on the stack or fails) under one deadline: the
+    // evaluation bound, or what is left of the budget when that is less. A spent budget runs
+    // nothing and leaves undefined on the stack.
     template <class Body>
-    bool bounded(Body body) {
-        deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(JavaScriptContext::evaluationLimit()));
+    bool bounded(Body body, ScriptTimeBudget* budget = nullptr) {
+        if (budget && budget->isSpent()) {
+            duk_push_undefined(context);
+            return false;
+        }
+        double limit = JavaScriptContext::evaluationLimit();
+        if (budget) limit = std::min(limit, budget->remaining());
+        const double start = JavaScriptContext::now();
+        deadline = start + limit;
         armed = true;
         const bool ok = body() == 0;
         armed = false;
+        if (budget) budget->spend(JavaScriptContext::now() - start);
         return ok;
     }
 };
@@ -43,7 +58,7 @@ struct JavaScriptContext::State {
 
 extern "C" int velmora_duktape_timed_out(void* udata) {
     auto* state = static_cast<platform::JavaScriptContext::State*>(udata);
-    return state && state->armed && platform::Clock::now() >= state->deadline ? 1 : 0;
+    return state && state->armed && platform::JavaScriptContext::now() >= state->deadline ? 1 : 0;
 }
 
 namespace platform {
@@ -103,6 +118,8 @@ duk_int_t evalSafely(duk_context* ctx, const std::string& script) {
 
 void JavaScriptContext::setEvaluationLimit(double seconds) { evaluationLimitValue.store(seconds); }
 double JavaScriptContext::evaluationLimit() { return evaluationLimitValue.load(); }
+void JavaScriptContext::setClock(Clock clock) { clockValue.store(clock ? clock : &steadySeconds); }
+double JavaScriptContext::now() { return clockValue.load()(); }
 
 JavaScriptContext::JavaScriptContext() : state_(std::make_unique<State>()) {
     state_->context = duk_create_heap(allocate, reallocate, release, state_.get(), fatal);
@@ -115,11 +132,11 @@ JavaScriptContext::~JavaScriptContext() {
     if (state_->context) duk_destroy_heap(state_->context);
 }
 
-std::string JavaScriptContext::evaluate(const std::string& script) {
+std::string JavaScriptContext::evaluate(const std::string& script, ScriptTimeBudget* budget) {
     auto* ctx = state_->context;
     if (!ctx) return {};
     std::string result;
-    if (state_->bounded([&] { return evalSafely(ctx, script); })) {
+    if (state_->bounded([&] { return evalSafely(ctx, script); }, budget)) {
         switch (duk_get_type(ctx, -1)) {
         case DUK_TYPE_BOOLEAN: result = duk_get_boolean(ctx, -1) ? "true" : "false"; break;
         case DUK_TYPE_NUMBER: {
@@ -144,10 +161,10 @@ std::string JavaScriptContext::evaluate(const std::string& script) {
     return result;
 }
 
-bool JavaScriptContext::run(const std::string& script) {
+bool JavaScriptContext::run(const std::string& script, ScriptTimeBudget* budget) {
     auto* ctx = state_->context;
     if (!ctx) return false;
-    const bool ok = state_->bounded([&] { return evalSafely(ctx, script); });
+    const bool ok = state_->bounded([&] { return evalSafely(ctx, script); }, budget);
     duk_pop(ctx);
     return ok;
 }

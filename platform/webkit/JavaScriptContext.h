@@ -3,13 +3,17 @@
 // document (title, addEventListener, getElementById giving null), location.href, console, and
 // setTimeout/setInterval that accept their callbacks but never run them (pages here have no
 // timers worth running). Every evaluation is bounded in time; a script still running at the
-// bound is stopped like a thrown exception. Each context's heap is capped in size; allocations
-// beyond the cap fail inside the engine (an exception to the script). Main thread only.
+// bound is stopped like a thrown exception; an evaluation may also count against a budget shared
+// with others (ScriptTimeBudget), which can stop it sooner. Each context's heap is capped in
+// size; allocations beyond the cap fail inside the engine (an exception to the script). Main
+// thread only.
 #include <cstddef>
 #include <memory>
 #include <string>
 
 namespace platform {
+
+class ScriptTimeBudget;
 
 class JavaScriptContext {
 public:
@@ -17,6 +21,12 @@ public:
     // The bound for every evaluation from now on, process wide (fuzzing shortens it). Any thread.
     static void setEvaluationLimit(double seconds);
     static double evaluationLimit();
+    // The clock script time is measured on, in seconds: the steady clock unless a test sets its
+    // own (null restores it). It is read at the start and end of every evaluation and while
+    // scripts run. Set it before any script runs.
+    using Clock = double (*)();
+    static void setClock(Clock clock);
+    static double now();
     static constexpr std::size_t heapLimitBytes = 64u * 1024u * 1024u;
 
     JavaScriptContext();
@@ -26,10 +36,11 @@ public:
 
     // Runs the script as eval code; the result by the legacy rule: a boolean, number or string
     // as its text (numbers as JavaScript's ToString), everything else "" (undefined, null,
-    // objects, functions, exceptions, syntax errors, time-outs).
-    std::string evaluate(const std::string& script);
-    // Runs a page script for its effects; false when it threw or timed out.
-    bool run(const std::string& script);
+    // objects, functions, exceptions, syntax errors, time-outs). With a budget, the evaluation
+    // counts against it, and does not run at all once it is spent.
+    std::string evaluate(const std::string& script, ScriptTimeBudget* budget = nullptr);
+    // Runs a page script for its effects; false when it threw, timed out or its budget was spent.
+    bool run(const std::string& script, ScriptTimeBudget* budget = nullptr);
 
     void setDocument(const std::string& url, const std::string& title);
     // Calls the listeners of `type` on document and window (and their on<type> property) with an

@@ -3,8 +3,10 @@
 #include "platform/desktop/Trace.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/network/UrlErrorCode.h"
+#include "platform/webkit/FramePolicy.h"
 #include "platform/webkit/JavaScriptContext.h"
 #include "platform/webkit/PageScanner.h"
+#include "platform/webkit/ScriptTimeBudget.h"
 #include "platform/webkit/WebView.h"
 
 #include <algorithm>
@@ -39,6 +41,8 @@ struct WebFrame::Load {
     bool committed = false;
     bool stopping = false;
     std::vector<const WebFrame*> pendingChildren;
+    // The time the scripts of this page and of all its frames may run, together.
+    std::shared_ptr<ScriptTimeBudget> scriptBudget;
 
     void cancel() {
         if (cancelFetch) cancelFetch();
@@ -145,8 +149,16 @@ std::vector<std::string> WebFrame::commit(UrlLoadResult& result) {
         if (!isCurrent(loadId)) return {};
     }
     if (result.error) return {};  // a broken-off page runs none of its scripts
+    // A frame's scripts share its page's budget, so no page (nor its frames) holds the main thread
+    // up for long, however many scripts it has.
+    auto parent = parent_.lock();
+    load_->scriptBudget = parent && parent->load_ && parent->load_->scriptBudget
+                              ? parent->load_->scriptBudget
+                              : std::make_shared<ScriptTimeBudget>(ScriptTimeBudget::pageSeconds);
+    const auto budget = load_->scriptBudget;
     for (const auto& script : page.scripts) {
-        context_->run(script);
+        if (budget->isSpent()) break;
+        context_->run(script, budget.get());
         if (!isCurrent(loadId)) return {};
     }
     return page.iframeSources;
@@ -157,11 +169,19 @@ void WebFrame::startChildFrames(const std::vector<std::string>& sources) {
     std::vector<Url> urls;
     const auto pageUrl = dataSource_->request().url;
     if (pageUrl && depth() < maximumFrameDepth) {
+        std::size_t refused = 0;
         for (const auto& source : sources) {
-            if (urls.size() >= maximumChildFrames) break;
+            if (urls.size() + refused >= maximumChildFrames) break;
             auto url = Url::parse(source, *pageUrl);
+            if (!url || url->absoluteString().empty()) continue;
+            if (const auto reason = FramePolicy::refusal(*pageUrl, *url)) {
+                ++refused;
+                Trace::shared().emit("page", "refused frame " + url->absoluteString() + " of " +
+                                                 pageUrl->absoluteString() + " (" + *reason + ")");
+                continue;
+            }
             // A frame never loads a page that one of its ancestors (or itself) shows.
-            if (url && !url->absoluteString().empty() && !hasAncestorShowing(*url)) urls.push_back(*url);
+            if (!hasAncestorShowing(*url)) urls.push_back(*url);
         }
     }
     if (urls.empty()) {
@@ -238,7 +258,7 @@ std::optional<std::string> WebFrame::stringByEvaluatingJavaScript(const std::str
     if (!view || view->closed_) return std::nullopt;
     // A frame that has committed nothing yet shows an empty page.
     if (!context_) context_ = std::make_unique<JavaScriptContext>();
-    return context_->evaluate(script);
+    return context_->evaluate(script, view->evaluationBudget_.get());
 }
 
 int WebFrame::dispatchEvent(const std::string& type, const std::string& key) {

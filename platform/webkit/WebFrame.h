@@ -4,7 +4,10 @@
 // until its page arrives, then committed: dataSource() is the last committed load (none before
 // the first commit), provisionalDataSource() the load not yet committed (none otherwise).
 // Committing a page discards the old child frames and JavaScript context, makes a new context,
-// runs the page's inline scripts in document order and starts the child frames' loads.
+// runs the page's inline scripts in document order and starts the child frames' loads. A page's
+// scripts, its frames' included, share one time budget (ScriptTimeBudget::pageSeconds); once it
+// is spent the remaining scripts do not run. Child frames load only what FramePolicy allows; a
+// refused one is traced and left out, and the page goes on.
 // Main thread only.
 #include "platform/foundation/Object.h"
 #include "platform/network/UrlLoadResult.h"

@@ -5,6 +5,7 @@
 #include "platform/appkit/MenuItem.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/webkit/ScriptTimeBudget.h"
 #include "platform/webkit/WebFrame.h"
 
 namespace platform {
@@ -53,6 +54,15 @@ std::optional<std::string> WebView::stringByEvaluatingJavaScript(const std::stri
     auto frame = mainFrame();
     if (!frame) return std::nullopt;
     return frame->stringByEvaluatingJavaScript(script);
+}
+
+std::shared_ptr<void> WebView::boundEvaluations(double totalSeconds) {
+    auto outer = evaluationBudget_;
+    evaluationBudget_ = std::make_shared<ScriptTimeBudget>(totalSeconds);
+    std::weak_ptr<WebView> weak = sharedAs<WebView>();
+    return std::shared_ptr<void>(nullptr, [weak, outer](void*) {
+        if (auto view = weak.lock()) view->evaluationBudget_ = outer;
+    });
 }
 
 std::optional<Url> WebView::mainFrameUrl() const {

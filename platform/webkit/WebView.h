@@ -7,7 +7,7 @@
 // gives the result as text: a boolean, number or string as its text ("true", "42", "0.5";
 // numbers as JavaScript prints them); undefined, null, objects, functions, exceptions, syntax
 // errors and scripts that run longer than the evaluation bound give "". None only when the view
-// is closed.
+// is closed. boundEvaluations() puts a bound on the total time of a series of evaluations.
 #include "platform/appkit/View.h"
 #include "platform/foundation/Value.h"
 #include "platform/webkit/DomRange.h"
@@ -24,6 +24,7 @@
 namespace platform {
 
 class MenuItem;
+class ScriptTimeBudget;
 class WebFrame;
 
 class WebView : public View {
@@ -56,6 +57,11 @@ public:
     std::shared_ptr<WebPageLoader> pageLoader() const;
 
     std::optional<std::string> stringByEvaluatingJavaScript(const std::string& script);
+    // Bounds the total time of the evaluations made in this view's frames while the returned
+    // holder is kept (the script hooks one input event runs, say), on top of each evaluation's own
+    // bound; once the total is spent, evaluations give "" without running. A bound made while
+    // another is kept replaces it until released.
+    [[nodiscard]] std::shared_ptr<void> boundEvaluations(double totalSeconds);
 
     // The main frame's committed page: its URL and title (none / empty before the first commit).
     std::optional<Url> mainFrameUrl() const;
@@ -89,6 +95,7 @@ private:
     std::weak_ptr<WebEditingDelegate> editingDelegate_;
     std::shared_ptr<WebPageLoader> pageLoader_;
     std::optional<DomRange> selection_;
+    std::shared_ptr<ScriptTimeBudget> evaluationBudget_;  // while a bound is kept
     std::shared_ptr<void> windowCloseObservation_;  // removes its observer when released
     bool shouldCloseWithWindow_ = false;
     bool closed_ = false;

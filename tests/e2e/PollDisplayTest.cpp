@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace velmora::e2e {
@@ -142,6 +143,75 @@ TEST_F(PollDisplay, PowerPointGetsThePollWindowOnlyAndAFailingPageIsReportedOnce
         ++reports;
     EXPECT_GE(reports, 1u) << errors;
     EXPECT_EQ(commands, 1u);
+}
+
+TEST_F(PollDisplay, AWindowClosedByTheUserTakesItsPartnerAlongAndTheShowGoesOnFromVelmora) {
+    // Each stray close is followed by Keynote brought to the front, which shows the poll of its
+    // slide again; the arrow key and the click then go to Velmora.
+    const auto scenario = writeScenario(R"({
+      "screens": [ { "id": 1, "frame": [0, 0, 1920, 1080] }, { "id": 2, "frame": [1920, 0, 1920, 1080] } ],
+      "applications": [ { "type": "keynote", "name": "Keynote", "version": "13.1",
+        "slideShowScreen": 2, "presenterViewScreen": 1,
+        "presentations": [ { "name": "Deck.key", "path": "/Users/me/Deck.key",
+          "slides": [ { "notes": "Start" }, { "notes": "<vlm>aaa</vlm>" }, { "notes": "<vlm>bbb</vlm>" },
+                      { "notes": "<vlm>ccc</vlm>" }, { "notes": "End" } ] } ] } ],
+      "sites": [ { "origin": "https://slides.velmora.com",
+                   "pages": { "/*": "<html><head><title>Live poll</title></head><body>vote</body></html>" } } ],
+      "timeline": [
+        { "at": 1.0, "action": "startSlideShow", "application": "keynote", "slide": 1 },
+        { "at": 2.0, "action": "key", "key": "right" },
+        { "at": 4.0, "action": "closeWindow", "title": "Presenter Notes" },
+        { "at": 5.0, "action": "activate", "application": "keynote" },
+        { "at": 6.5, "action": "key", "key": "right" },
+        { "at": 8.5, "action": "closeWindow" },
+        { "at": 9.5, "action": "activate", "application": "keynote" },
+        { "at": 11.0, "action": "key", "key": "right" },
+        { "at": 13.0, "action": "click", "screen": 2 },
+        { "at": 14.5, "action": "quit", "application": "keynote" },
+        { "at": 15.0, "action": "quitDemo" } ] })");
+    auto app = start(scenario);
+
+    // The notes window closed by the user, then the poll window: the show still moves on.
+    expect(*app, "now showing poll page https://slides.velmora.com/aaa");
+    expect(*app, "window: close button of");
+    expect(*app, "keynote: slide 3 of 5");
+    expect(*app, "now showing poll page https://slides.velmora.com/bbb");
+    expect(*app, "window: close button of");
+    expect(*app, "keynote: slide 4 of 5");
+    expect(*app, "now showing poll page https://slides.velmora.com/ccc");
+    expect(*app, "input: left click at (2880, 540) to Velmora");
+    expect(*app, "keynote: slide 5 of 5");
+    EXPECT_EQ(app->waitForExit(eventTimeout), 0) << stderrText();
+
+    const std::string notesOnLeft = "\"Presenter Notes\" on screen 1 at (0, 0, 1920, 1080) level 1000";
+    const std::string pollOnRight = "of Velmora on screen 2 at (1920, 0, 1920, 1080) level 1000";
+    std::size_t sets = 0, inputToVelmora = 0, commands = 0, strayCloses = 0;
+    std::optional<std::size_t> closedSinceStrayClose;
+    for (const auto& line : app->lines()) {
+        const bool ours = line.find("of Velmora") != std::string::npos;
+        if (line.find("window: opened") != std::string::npos && ours) {
+            // Every set on the right screens: no window left over spoils a later comparison.
+            const bool notes = line.find("Presenter Notes") != std::string::npos;
+            EXPECT_NE(line.find(notes ? notesOnLeft : pollOnRight), std::string::npos) << line;
+            if (!notes) ++sets;
+            if (closedSinceStrayClose) {
+                EXPECT_EQ(*closedSinceStrayClose, 2u) << "both windows of the set close";
+                closedSinceStrayClose.reset();
+            }
+        }
+        if (line.find("window: close button of") != std::string::npos) {
+            ++strayCloses;
+            closedSinceStrayClose = 0;
+        }
+        if (line.find("window: closed") != std::string::npos && ours && closedSinceStrayClose) ++*closedSinceStrayClose;
+        if (line.find("input: ") != std::string::npos && line.find("to Velmora") != std::string::npos) ++inputToVelmora;
+        if (line.find("keynote: show") != std::string::npos) ++commands;
+    }
+    EXPECT_EQ(strayCloses, 2u);
+    EXPECT_GE(sets, 3u);
+    // Every key and click that reached Velmora became one command; the stray closes sent none.
+    EXPECT_GE(inputToVelmora, 1u);
+    EXPECT_EQ(commands, inputToVelmora);
 }
 
 } // namespace

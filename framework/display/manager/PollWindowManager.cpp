@@ -39,13 +39,13 @@ void PollWindowManager::update(std::shared_ptr<const SlideDetailsProtocol> withS
     if (!screens) {
         if (auto open = currentWindowSet_) {
             debug("closing windows");
-            open->closeAll();
+            closeOwnSet(*open);
         }
         return;
     }
 
     if (auto open = currentWindowSet_) {
-        open->closeAll();
+        closeOwnSet(*open);
         // Its windows' will-close handling has dropped it; never keep two sets.
         setCurrentWindowSet(nullptr);
     }
@@ -79,6 +79,10 @@ std::optional<PresentationAction> PollWindowManager::action(const platform::Even
 
 std::optional<PresentationAction> PollWindowManager::window(WindowProtocol& window,
                                                             const platform::Event& actionForEvent) {
+    // A window left over from an earlier set (its close request still pending, or it outlived its
+    // set some other way) neither runs the page hooks nor turns input into actions: the events go
+    // on to their targets, and the monitor of the open set's window still sees them.
+    if (!belongsToOpenSet(&window)) return std::nullopt;
     if (const auto specifications = lastPresentationSlideSpecifications_) {
         const auto poll = specifications->specifications();
         // A taken event is no action; it goes on to the page.
@@ -90,7 +94,7 @@ std::optional<PresentationAction> PollWindowManager::window(WindowProtocol& wind
 
 void PollWindowManager::window(WindowProtocol& window, const platform::Event&, PresentationAction) {
     auto open = currentWindowSet_;
-    if (open && belongsToOpenSet(&window)) open->closeAll();
+    if (open && belongsToOpenSet(&window)) closeOwnSet(*open);
 }
 
 void PollWindowManager::windowWillClose(const platform::Notification& notification) {
@@ -107,7 +111,28 @@ void PollWindowManager::windowWillClose(const platform::Notification& notificati
     debug("destroying window");
     const auto closing = dynamic_cast<const WindowProtocol*>(notification.object.get());
     // A window of a set that was already replaced leaves the open set alone.
-    if (closing && belongsToOpenSet(closing)) setCurrentWindowSet(nullptr);
+    if (!closing || !belongsToOpenSet(closing)) return;
+    auto open = currentWindowSet_;
+    setCurrentWindowSet(nullptr);
+    // Closed some other way (the user, the window server): the rest of the set goes with it, or a
+    // poll window would be left taking input for a set that no longer exists, or a notes window
+    // would stay over the presenter view for good.
+    if (!closingOwnSet_) closeOthers(*open, closing);
+}
+
+void PollWindowManager::closeOwnSet(const WindowSetProtocol& set) {
+    const bool outer = closingOwnSet_;
+    closingOwnSet_ = true;
+    set.closeAll();
+    closingOwnSet_ = outer;
+}
+
+void PollWindowManager::closeOthers(const WindowSetProtocol& set, const WindowProtocol* closing) {
+    // Copies: each close runs this delegate again.
+    const std::shared_ptr<WindowProtocol> poll = set.velmoraWindow();
+    const std::shared_ptr<WindowProtocol> presenter = set.presenterWindow();
+    for (const auto& window : {poll, presenter})
+        if (window && window.get() != closing) window->close();
 }
 
 void PollWindowManager::setCurrentWindowSet(std::shared_ptr<WindowSetProtocol> set) {

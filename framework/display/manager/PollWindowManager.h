@@ -45,6 +45,7 @@ public:
     bool isWindowSetOpen() const override { return windowSetOpen_.load(std::memory_order_acquire); }
 
     // VelmoraWindowPresentationActionDelegate
+    // No action for a window outside the open set: only the open set's poll window takes input.
     std::optional<PresentationAction> window(WindowProtocol& window, const platform::Event& actionForEvent) override;
     // Closes the open set, and only when the requesting window belongs to it: a request that
     // outlived its set closes nothing.
@@ -52,7 +53,8 @@ public:
                 PresentationAction withAction) override;
 
     // WindowDelegate: hands the poll window's action to the presentation source, and drops the
-    // open set when the closing window belongs to it.
+    // open set when the closing window belongs to it; a window of the open set that closes by
+    // other means than this manager's own close takes the rest of its set with it.
     void windowWillClose(const platform::Notification& notification) override;
 
 private:
@@ -61,6 +63,9 @@ private:
 
     void setCurrentWindowSet(std::shared_ptr<WindowSetProtocol> set);
     bool belongsToOpenSet(const WindowProtocol* window) const;
+    // closeAll() of a set this manager closes itself (a slide change, an action).
+    void closeOwnSet(const WindowSetProtocol& set);
+    void closeOthers(const WindowSetProtocol& set, const WindowProtocol* closing);
     void debug(const std::string& message) const;
 
     const std::shared_ptr<const WindowSetFactoryProtocol> windowSetFactory_;
@@ -68,6 +73,7 @@ private:
     std::shared_ptr<const PresentationSlideSpecificationsProtocol> lastPresentationSlideSpecifications_;
     std::shared_ptr<WindowSetProtocol> currentWindowSet_;
     std::atomic<bool> windowSetOpen_{false};
+    bool closingOwnSet_ = false;
 };
 
 } // namespace velmora

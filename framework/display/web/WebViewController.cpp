@@ -7,6 +7,7 @@
 #include "framework/display/windowset/ResourceFault.h"
 #include "platform/appkit/View.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/webkit/ScriptTimeBudget.h"
 #include "platform/webkit/WebDataSource.h"
 #include "platform/webkit/WebFrame.h"
 
@@ -64,6 +65,10 @@ void WebViewController::layoutWebViews() {
 std::shared_ptr<platform::Event> WebViewController::localEventDetected(const std::shared_ptr<platform::Event>& event) {
     auto window = velmoraWindow();
     if (!window) return event;
+    // The page hooks this event runs share one bound: a page whose hooks loop holds input up for
+    // about a second, not a second per hook.
+    const auto poll = webView();
+    const auto bound = poll ? poll->boundEvaluations(platform::ScriptTimeBudget::eventSeconds) : nullptr;
     return window->responds(event) ? nullptr : event;
 }
 

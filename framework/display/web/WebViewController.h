@@ -45,7 +45,7 @@ public:
     // Makes both web views cover the whole view (after the window was given its frame).
     void layoutWebViews();
 
-    // The monitor's handler: null swallows the event.
+    // The monitor's handler: null swallows the event. The page hooks it runs share one time bound.
     std::shared_ptr<platform::Event> localEventDetected(const std::shared_ptr<platform::Event>& event);
 
     // ViewController

@@ -5,11 +5,13 @@
 #include "framework/presentation/parsing/PollSpecifications.h"
 #include "framework/presentation/parsing/PollSpecificationsParser.h"
 #include "framework/presentation/parsing/PresentationSlideSpecificationsParser.h"
+#include "platform/appkit/Application.h"
 #include "platform/appkit/Event.h"
 #include "platform/appkit/Screen.h"
 #include "platform/foundation/UrlComponents.h"
 #include "tests/display/DisplayAppFixture.h"
 #include "tests/display/PlainWindowFactory.h"
+#include "tests/display/StoryboardPollWindow.h"
 
 namespace velmora {
 namespace {
@@ -215,12 +217,42 @@ TEST_F(PollWindowManagerTest, AWindowOutsideTheOpenSetClosingLeavesTheSetOpen) {
     EXPECT_TRUE(manager->isWindowSetOpen());
 }
 
-TEST_F(PollWindowManagerTest, ClosingByOtherMeansWithoutActionEmptiesTheSetAndSendsNothing) {
-    manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
-    pollWindow()->close();
-    EXPECT_FALSE(manager->currentWindowSet());
-    EXPECT_TRUE(keynote->commands.empty());
-    EXPECT_TRUE(manager->lastPresentationSlideSpecifications());
+TEST_F(PollWindowManagerTest, AWindowOfTheSetClosedByOtherMeansTakesTheRestOfTheSetWithItAndSendsNothing) {
+    for (const bool closePresenter : {false, true}) {
+        SCOPED_TRACE(closePresenter ? "presenter window closed" : "poll window closed");
+        manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+        auto set = manager->currentWindowSet();
+        ASSERT_TRUE(set && set->presenterWindow());
+        const auto logBefore = managerLog().size();
+
+        if (closePresenter) set->presenterWindow()->close();
+        else set->velmoraWindow()->close();
+
+        EXPECT_FALSE(manager->currentWindowSet());
+        EXPECT_FALSE(manager->isWindowSetOpen());
+        // Nothing of ours stays on screen: no poll window taking input, no notes at level 1000.
+        EXPECT_EQ(ourVisibleWindows(), 0u);
+        EXPECT_TRUE(keynote->commands.empty());
+        EXPECT_TRUE(manager->lastPresentationSlideSpecifications());
+        const auto log = managerLog();
+        EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(logBefore), log.end()),
+                  (std::vector<std::string>{"destroying window", "destroying window"}));
+    }
+}
+
+TEST_F(PollWindowManagerTest, AWindowOutsideTheOpenSetTakesNoInputAndRunsNoHook) {
+    manager->update(slide(3, "<vlm>abc</vlm> <take>"), keynote);
+    auto oldPoll = pollWindow();
+    manager->update(slide(5, "<vlm>def</vlm> <take>"), keynote);
+    const int offered = extensionParser->extension->offered;
+
+    EXPECT_FALSE(oldPoll->responds(key(rightArrow)));
+    EXPECT_FALSE(oldPoll->lastPresentationAction());
+    EXPECT_EQ(extensionParser->extension->offered, offered);
+    // The open set's window still turns it into an action.
+    EXPECT_TRUE(pollWindow()->responds(key(rightArrow)));
+    platform::dispatch::runUntilIdle();
+    EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{5, PresentationAction::next}}));
 }
 
 TEST_F(PollWindowManagerTest, ATakenClickIsNoActionAndTheWindowsStay) {
@@ -242,6 +274,56 @@ TEST_F(PollWindowManagerTest, APollWindowWhoseDelegateIsGoneTakesNoEvent) {
     EXPECT_FALSE(poll->responds(key(rightArrow)));
     EXPECT_FALSE(poll->lastPresentationAction());
     EXPECT_FALSE(poll->hasTitleBar());
+}
+
+// --- Poll windows with their pages and event monitors ------------------------------------------
+
+class PollWindowManagerPageTest : public testing::DisplayAppFixture {
+protected:
+    void SetUp() override {
+        DisplayAppFixture::SetUp();
+        launch();
+        // Without a slides service setting every poll window loads this page.
+        pages->addPage("https://slides.example/none", "<html><body>poll</body></html>");
+        manager = PollWindowManager::make(
+            std::make_shared<PresentationSlideSpecificationsParser>(std::make_shared<PollSpecificationsParser>(
+                PollSpecificationsExtensionParsers{})),
+            std::make_shared<WindowSetFactory>(WindowSetFactory::WindowFactories{
+                {WindowClassification::presentationView, std::make_shared<testing::StoryboardPollWindowFactory>(pages)},
+                {WindowClassification::presenterView,
+                 std::make_shared<PlainWindowFactory>(PlainWindowFactory::Kind::presenter)}}));
+    }
+    void pressRightArrow() {
+        platform::Application::shared()->sendEvent(Event::keyEvent(EventType::keyDown, rightArrow, 124, 0, nullptr));
+    }
+
+    std::shared_ptr<platform::InMemoryPageLoader> pages = std::make_shared<platform::InMemoryPageLoader>();
+    std::shared_ptr<PollWindowManager> manager;
+};
+
+TEST_F(PollWindowManagerPageTest, AfterAStrayCloseTheNextSetIsDrivenByInputAgain) {
+    for (const bool closePresenter : {false, true}) {
+        SCOPED_TRACE(closePresenter ? "presenter window closed" : "poll window closed");
+        keynote->commands.clear();
+        manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+        platform::dispatch::runUntilIdle();
+        auto first = manager->currentWindowSet();
+        ASSERT_TRUE(first && first->presenterWindow());
+        if (closePresenter) first->presenterWindow()->close();
+        else first->velmoraWindow()->close();
+        platform::dispatch::runUntilIdle();
+
+        // Input while no set is open passes through untouched.
+        EXPECT_NE(platform::Event::runLocalMonitors(Event::keyEvent(EventType::keyDown, rightArrow, 124, 0)), nullptr);
+
+        manager->update(slide(5, "<vlm>def</vlm>"), keynote);
+        platform::dispatch::runUntilIdle();
+        ASSERT_TRUE(manager->currentWindowSet());
+        pressRightArrow();
+        platform::dispatch::runUntilIdle();
+        EXPECT_FALSE(manager->currentWindowSet());
+        EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{5, PresentationAction::next}}));
+    }
 }
 
 // --- The input mapping ------------------------------------------------------------------------

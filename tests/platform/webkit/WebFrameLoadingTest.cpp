@@ -183,11 +183,11 @@ TEST_F(WebFrameLoadingTest, PageThatFramesItselfMakesNoEndlessFrames) {
 }
 
 TEST_F(WebFrameLoadingTest, PageScriptThatLoopsForeverDoesNotHangTheLoad) {
-    loader->addPage("https://a.test/", "<script>while (true) {}</script><script>var after = 'ran';</script>");
+    loader->addPage("https://a.test/", "<script>var before = 'ran';</script><script>while (true) {}</script>");
     load("https://a.test/");
     dispatch::runUntilIdle();
     EXPECT_EQ(delegate->events.back(), "finish https://a.test/");
-    EXPECT_EQ(view->stringByEvaluatingJavaScript("after"), "ran");
+    EXPECT_EQ(view->stringByEvaluatingJavaScript("before"), "ran");
     EXPECT_EQ(view->stringByEvaluatingJavaScript("while (true) {}"), "");
 }
 

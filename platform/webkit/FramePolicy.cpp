@@ -1,0 +1,51 @@
+#include "platform/webkit/FramePolicy.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Url.h"
+#include "platform/network/UrlLoader.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+bool onThisComputer(const Url& url) {
+    if (url.scheme() == "file") return true;
+    const auto host = url.host();
+    return host && UrlLoader::isLoopbackHost(*host);
+}
+
+// Whether a file: URL names a file inside the main bundle, after links and dot segments.
+bool insideOwnBundle(const Url& url) {
+    const auto bundle = Bundle::main();
+    if (!bundle) return false;
+    std::error_code error;
+    const auto root = std::filesystem::weakly_canonical(bundle->url().path(), error);
+    if (error || root.empty()) return false;
+    const auto file = std::filesystem::weakly_canonical(url.path(), error);
+    if (error) return false;
+    const auto relative = file.lexically_relative(root);
+    return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
+} // namespace
+
+std::optional<std::string> FramePolicy::refusal(const Url& page, const Url& frame) {
+    const auto pageScheme = page.scheme();
+    const auto scheme = frame.scheme();
+    if (scheme == "file") {
+        if (pageScheme != "file") return "a local file in a web page";
+        if (const auto host = frame.host(); host && !host->empty() && *host != "localhost")
+            return "a file of another computer";
+        if (!insideOwnBundle(frame)) return "a local file outside the application";
+        return std::nullopt;
+    }
+    if (scheme != "https" && scheme != "http") return "scheme " + scheme + " is not loaded into frames";
+    if (pageScheme == "https" && scheme != "https") return "plain http in an https page";
+    if (!onThisComputer(page) && onThisComputer(frame)) return "a service of this computer in a web page";
+    return std::nullopt;
+}
+
+} // namespace platform
