@@ -33,19 +33,21 @@ ScenarioProcess ownScenarioProcess() {
     return observer ? ScenarioProcess::observer : ScenarioProcess::main;
 }
 
-std::shared_ptr<Desktop> desktopFromEnvironment() {
+struct MadeDesktop {
+    std::shared_ptr<Desktop> desktop;
+    std::string error;
+};
+
+// The desktop VELMORA_DESKTOP names, its timeline started; the default one without it.
+MadeDesktop desktopFromEnvironment() {
     const auto process = ownScenarioProcess();
     if (process == ScenarioProcess::observer) Trace::shared().setProcessTag("observer");
     const char* path = std::getenv("VELMORA_DESKTOP");
-    if (path && *path) {
-        auto result = Scenario::load(path);
-        if (result) {
-            result.scenario->play(process);
-            return result.scenario->desktop();
-        }
-        std::fprintf(stderr, "velmora: desktop scenario not used: %s\n", result.error.c_str());
-    }
-    return Desktop::makeDefault();
+    if (!path || !*path) return {Desktop::makeDefault(), {}};
+    auto result = Scenario::load(path);
+    if (!result) return {nullptr, "desktop scenario refused: " + result.error};
+    result.scenario->play(process);
+    return {result.scenario->desktop(), {}};
 }
 
 // How our process is named in the window list and the trace until appkit says otherwise: the
@@ -72,17 +74,36 @@ std::shared_ptr<Desktop> Desktop::makeDefault() {
     return desktop;
 }
 
+std::optional<std::string> Desktop::startFromEnvironment() {
+    auto& current = currentDesktop();
+    {
+        std::lock_guard lock(current.mutex);
+        if (current.desktop) return std::nullopt;
+    }
+    // Built outside the lock (loading a scenario traces and schedules work); the first one
+    // installed wins.
+    auto made = desktopFromEnvironment();
+    if (!made.desktop) return made.error;
+    std::lock_guard lock(current.mutex);
+    if (!current.desktop) current.desktop = std::move(made.desktop);
+    return std::nullopt;
+}
+
 std::shared_ptr<Desktop> Desktop::current() {
     auto& current = currentDesktop();
     {
         std::lock_guard lock(current.mutex);
         if (current.desktop) return current.desktop;
     }
-    // Built outside the lock (loading a scenario traces and schedules work); the first one
-    // installed wins.
-    auto made = desktopFromEnvironment();
+    // Running on another desktop than the one asked for would make everything after it wrong;
+    // the process stops as a refused start does (the executable checks first, so this is only
+    // reached by a process that did not).
+    if (auto error = startFromEnvironment()) {
+        std::fprintf(stderr, "velmora: %s\n", error->c_str());
+        std::fflush(nullptr);
+        std::_Exit(EXIT_FAILURE);
+    }
     std::lock_guard lock(current.mutex);
-    if (!current.desktop) current.desktop = std::move(made);
     return current.desktop;
 }
 

@@ -51,9 +51,13 @@ public:
     // One 1920x1080 screen (display 1) and no other application.
     static std::shared_ptr<Desktop> makeDefault();
 
-    // The process's desktop. Made on first use: from the scenario file named by VELMORA_DESKTOP
-    // (its timeline starts then, on the main queue), else the default desktop. A scenario that
-    // cannot be read is reported on standard error and the default desktop is used instead.
+    // Makes the process's desktop unless one is installed: from the scenario file named by
+    // VELMORA_DESKTOP (its timeline starts then, on the main queue), else the default desktop.
+    // A scenario that cannot be read or does not parse installs nothing and gives the message,
+    // naming the file and the place in it; the process must then not start.
+    static std::optional<std::string> startFromEnvironment();
+    // The process's desktop, made by startFromEnvironment() on first use. A refused scenario
+    // then ends the process with the message on standard error and a failure status.
     static std::shared_ptr<Desktop> current();
     // Replaces the process's desktop (tests). Null makes the next current() build one again.
     static void install(std::shared_ptr<Desktop> desktop);

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <deque>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -35,18 +36,53 @@ std::shared_ptr<const BitmapImage> drawPresenterView() {
     return image;
 }
 
-std::shared_ptr<const BitmapImage> drawSlide(int number) {
-    // Title band colours cycle so neighbouring slides look different.
-    static constexpr Rgba bands[] = {Rgba::opaque(0, 122, 255), Rgba::opaque(255, 149, 0), Rgba::opaque(52, 199, 89),
-                                     Rgba::opaque(175, 82, 222), Rgba::opaque(255, 59, 48), Rgba::opaque(90, 200, 250)};
+// What a slide's look depends on: its title band colour and its number of text lines. Looks
+// repeat every 30 slides, so neighbouring slides differ and a long show reuses looks.
+struct SlideLook {
+    int band = 0;
+    int lines = 0;
+    bool operator==(const SlideLook&) const = default;
+};
+
+// Title band colours cycle so neighbouring slides look different.
+constexpr Rgba slideBands[] = {Rgba::opaque(0, 122, 255), Rgba::opaque(255, 149, 0), Rgba::opaque(52, 199, 89),
+                               Rgba::opaque(175, 82, 222), Rgba::opaque(255, 59, 48), Rgba::opaque(90, 200, 250)};
+
+SlideLook slideLook(int number) {
+    return {((number - 1) % 6 + 6) % 6, (number % 5 + 5) % 5 + 2};
+}
+
+std::shared_ptr<const BitmapImage> drawSlide(SlideLook look) {
     auto image = std::make_shared<BitmapImage>(lookWidth, lookHeight);
     image->fill(Rgba::opaque(245, 245, 240));
-    const int index = ((number - 1) % 6 + 6) % 6;
-    fillFraction(*image, 0, 0.08, 1, 0.22, bands[index]);
-    for (int line = 0; line < number % 5 + 2; ++line) {
+    fillFraction(*image, 0, 0.08, 1, 0.22, slideBands[look.band]);
+    for (int line = 0; line < look.lines; ++line) {
         const double top = 0.32 + line * 0.1;
         fillFraction(*image, 0.1, top, 0.85, top + 0.04, Rgba::opaque(120, 120, 120));
     }
+    return image;
+}
+
+// The looks drawn last, most recent first. Window updates ask for the shown slide again and
+// again, so it is drawn once; the bound keeps a long show's memory flat (a window showing an
+// older look keeps its own reference).
+constexpr std::size_t keptSlideLooks = 4;
+
+std::shared_ptr<const BitmapImage> slideImage(int number) {
+    static auto* mutex = new std::mutex;
+    static auto* kept = new std::deque<std::pair<SlideLook, std::shared_ptr<const BitmapImage>>>;
+    const SlideLook look = slideLook(number);
+    std::lock_guard lock(*mutex);
+    auto found = std::find_if(kept->begin(), kept->end(), [&](const auto& entry) { return entry.first == look; });
+    std::shared_ptr<const BitmapImage> image;
+    if (found != kept->end()) {
+        image = found->second;
+        kept->erase(found);
+    } else {
+        image = drawSlide(look);
+    }
+    kept->emplace_front(look, image);
+    if (kept->size() > keptSlideLooks) kept->pop_back();
     return image;
 }
 
@@ -106,17 +142,7 @@ DesktopPicture DesktopPicture::presenterView() {
 }
 
 DesktopPicture DesktopPicture::slide(int number) {
-    // Drawn once per number: window updates ask for the same slide again and again.
-    static auto* mutex = new std::mutex;
-    static auto* drawn = new std::map<int, std::shared_ptr<const BitmapImage>>;
-    std::shared_ptr<const BitmapImage> image;
-    {
-        std::lock_guard lock(*mutex);
-        auto& slot = (*drawn)[number];
-        if (!slot) slot = drawSlide(number);
-        image = slot;
-    }
-    return bitmap(std::move(image), "slide " + std::to_string(number));
+    return bitmap(slideImage(number), "slide " + std::to_string(number));
 }
 
 std::optional<Rgba> DesktopPicture::parseColour(std::string_view text) {

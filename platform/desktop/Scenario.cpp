@@ -6,6 +6,7 @@
 #include "platform/desktop/ScenarioSites.h"
 #include "platform/desktop/Trace.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/AtomicFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,9 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace platform {
 
@@ -43,10 +42,15 @@ const json& requireObject(const json& value, const std::string& where) {
     return value;
 }
 
+// Every list is bounded: a scenario's size decides how much the desktop builds and schedules.
 const json& requireArray(const json& value, const std::string& where) {
     if (!value.is_array()) fail(where, "expected an array");
+    if (value.size() > Scenario::maximumListEntries)
+        fail(where, "more than " + std::to_string(Scenario::maximumListEntries) + " entries");
     return value;
 }
+
+bool withinCoordinates(double value) { return std::abs(value) <= Scenario::maximumCoordinate; }
 
 std::string text(const json& object, const char* key, const std::string& where, std::optional<std::string> fallback = {}) {
     auto found = object.find(key);
@@ -98,9 +102,13 @@ Rect rectangle(const json& value, const std::string& where) {
     if (!value.is_array() || value.size() != 4 || !std::all_of(value.begin(), value.end(), [](auto& v) { return v.is_number(); }))
         fail(where, "expected [x, y, width, height]");
     Rect rect(value[0].get<double>(), value[1].get<double>(), value[2].get<double>(), value[3].get<double>());
-    if (!std::isfinite(rect.origin.x) || !std::isfinite(rect.origin.y) || !(rect.size.width > 0) ||
-        !(rect.size.height > 0) || !std::isfinite(rect.size.width) || !std::isfinite(rect.size.height))
+    if (!(rect.size.width > 0) || !(rect.size.height > 0))
         fail(where, "expected a finite rectangle with a positive width and height");
+    // Bounded, so sizes in pixels and sums of coordinates stay exact and castable.
+    if (!withinCoordinates(rect.origin.x) || !withinCoordinates(rect.origin.y) || !withinCoordinates(rect.size.width) ||
+        !withinCoordinates(rect.size.height) || !withinCoordinates(rect.maxX()) || !withinCoordinates(rect.maxY()))
+        fail(where, "expected coordinates and sizes within " + std::to_string(static_cast<long>(Scenario::maximumCoordinate)) +
+                        " points");
     return rect;
 }
 
@@ -175,6 +183,10 @@ private:
                 fail(where + ".frame", "the main screen lies at (0, 0)");
             screen.scale = number(entry, "scale", where, 1.0);
             if (!(screen.scale > 0) || screen.scale > 8) fail(where + ".scale", "expected a scale between 0 and 8");
+            if (screen.bounds.width() * screen.scale > Scenario::maximumScreenSide ||
+                screen.bounds.height() * screen.scale > Scenario::maximumScreenSide)
+                fail(where, "a screen of more than " + std::to_string(static_cast<long>(Scenario::maximumScreenSide)) +
+                                " pixels on a side (frame size times scale)");
             nextX = screen.bounds.maxX();
             desktop_->windowServer().addScreen(screen);
         }
@@ -453,8 +465,10 @@ private:
             Point point;
             if (entry.contains("point")) {
                 const auto& p = entry["point"];
-                if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
-                    fail(where + ".point", "expected [x, y]");
+                if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number() ||
+                    !withinCoordinates(p[0].get<double>()) || !withinCoordinates(p[1].get<double>()))
+                    fail(where + ".point", "expected [x, y] within " +
+                                               std::to_string(static_cast<long>(Scenario::maximumCoordinate)) + " points");
                 point = {p[0].get<double>(), p[1].get<double>()};
             } else if (auto id = screenId(entry, "screen", where)) {
                 const auto bounds = desktop_->windowServer().screen(*id)->bounds;
@@ -574,13 +588,17 @@ Scenario::Result Scenario::parse(std::string_view text, const std::string& baseD
 }
 
 Scenario::Result Scenario::load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {nullptr, path + ": cannot be read"};
-    std::stringstream content;
-    content << file.rdbuf();
-    if (file.bad()) return {nullptr, path + ": cannot be read"};
+    const auto loaded = file::readRegular(path, maximumFileBytes);
+    switch (loaded.outcome) {
+    case file::RegularFileRead::Outcome::read: break;
+    case file::RegularFileRead::Outcome::missing: return {nullptr, path + ": no such file"};
+    case file::RegularFileRead::Outcome::notRegular: return {nullptr, path + ": not a regular file"};
+    case file::RegularFileRead::Outcome::tooLarge:
+        return {nullptr, path + ": larger than " + std::to_string(maximumFileBytes) + " bytes"};
+    case file::RegularFileRead::Outcome::failed: return {nullptr, path + ": cannot be read"};
+    }
     auto slash = path.find_last_of('/');
-    auto result = parse(content.str(), slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash));
+    auto result = parse(loaded.contents, slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash));
     if (!result) result.error = path + ": " + result.error;
     return result;
 }

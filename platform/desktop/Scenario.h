@@ -39,12 +39,18 @@
 //                   { "at": 12.0, "action": "quitDemo" } ]
 //   }
 //
+// A scenario is outside input: only a regular file of at most maximumFileBytes is read (opened
+// without blocking, so a FIFO is refused, not waited on); every list holds at most
+// maximumListEntries; frames lie within maximumCoordinate points of the origin; a screen is at
+// most maximumScreenSide pixels (frame size times scale) on either side.
+//
 // Applications are named in actions by bundle identifier, name, or type ("keynote", "powerpoint").
 // An action's "at" is a number of seconds from 0 to DispatchTime::maximumDelay; any other time
 // (negative, too far for the dispatch clock, not finite) is refused with the action named.
 // Any thread for parsing; play() and the actions run on the main queue.
 #include "platform/desktop/Desktop.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,6 +77,11 @@ public:
         std::string error;                   // set on failure
         explicit operator bool() const { return scenario != nullptr; }
     };
+
+    static constexpr std::size_t maximumFileBytes = std::size_t{4} << 20;
+    static constexpr std::size_t maximumListEntries = 1000;
+    static constexpr double maximumCoordinate = 100000;
+    static constexpr double maximumScreenSide = 16384;
 
     // Relative picture paths are read from baseDirectory.
     static Result parse(std::string_view json, const std::string& baseDirectory);

@@ -1,11 +1,12 @@
 #include "platform/desktop/ScenarioSites.h"
 
+#include "platform/desktop/Scenario.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/network/UrlErrorCode.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <utility>
 
 namespace platform {
 
@@ -59,11 +60,15 @@ std::optional<std::string> readPage(const json& value, const std::string& where,
         if (!value["file"].is_string()) return where + ".file: expected a text";
         std::filesystem::path path = value["file"].get<std::string>();
         if (path.is_relative()) path = std::filesystem::path(baseDirectory) / path;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return where + ".file: cannot read " + path.string();
-        std::ostringstream content;
-        content << in.rdbuf();
-        page.html = content.str();
+        // Held to the scenario's own limits: a regular file (a FIFO would block), bounded in size.
+        auto loaded = file::readRegular(path.string(), Scenario::maximumFileBytes);
+        if (loaded.outcome != file::RegularFileRead::Outcome::read) {
+            const char* why = loaded.outcome == file::RegularFileRead::Outcome::notRegular ? " (not a regular file)"
+                              : loaded.outcome == file::RegularFileRead::Outcome::tooLarge ? " (too large)"
+                                                                                         : "";
+            return where + ".file: cannot read " + path.string() + why;
+        }
+        page.html = std::move(loaded.contents);
     } else {
         return where + ": missing \"html\", \"file\" or \"failure\"";
     }
@@ -74,6 +79,8 @@ std::optional<std::string> readPage(const json& value, const std::string& where,
 
 std::optional<std::string> parseScenarioSites(const json& sites, const std::string& baseDirectory, DesktopSites& into) {
     if (!sites.is_array()) return std::string("sites: expected an array");
+    const std::string tooMany = "more than " + std::to_string(Scenario::maximumListEntries) + " entries";
+    if (sites.size() > Scenario::maximumListEntries) return "sites: " + tooMany;
     for (std::size_t i = 0; i < sites.size(); ++i) {
         const std::string where = "sites[" + std::to_string(i) + "]";
         const auto& site = sites[i];
@@ -92,6 +99,7 @@ std::optional<std::string> parseScenarioSites(const json& sites, const std::stri
             continue;
         }
         if (!site.contains("pages") || !site["pages"].is_object()) return where + ": missing \"pages\" (an object)";
+        if (site["pages"].size() > Scenario::maximumListEntries) return where + ".pages: " + tooMany;
         for (const auto& item : site["pages"].items()) {
             const auto pageWhere = where + ".pages[\"" + item.key() + "\"]";
             if (item.key().empty() || item.key()[0] != '/') return pageWhere + ": a path starts with \"/\"";

@@ -24,6 +24,11 @@ namespace {
 
 constexpr Rgba background = Rgba::opaque(0, 0, 0);
 
+FilterColor filterColour(Rgba p) {
+    constexpr double scale = 1.0 / 255.0;
+    return {p.r * scale, p.g * scale, p.b * scale, p.a * scale};
+}
+
 // Multiplies every component by the alpha (the window's own transparency).
 void fade(BitmapImage& image, double alpha) {
     const auto factor = static_cast<unsigned>(std::lround(std::clamp(alpha, 0.0, 1.0) * 256));
@@ -68,24 +73,31 @@ DisplayImage::DisplayImage(std::size_t width, std::size_t height, std::size_t by
 
 DisplayImage::~DisplayImage() = default;
 
-// The same drawing as createBitmap(), on a one-pixel target: each picture is offset so that only the
-// asked pixel lands on it, which keeps the sampling and blending arithmetic identical.
-Rgba DisplayImage::pixel(std::size_t x, std::size_t y) const {
-    const auto px = static_cast<long>(x), py = static_cast<long>(y);
-    BitmapImage out(1, 1);
-    out.setPixel(0, 0, background);
+// The same drawing as createBitmap(), on a target one pixel wide: each picture is offset so that
+// only the asked column lands on it, which keeps the sampling and blending arithmetic identical.
+void DisplayImage::composeColumn(std::size_t x, std::size_t top, BitmapImage& out) const {
+    const auto px = static_cast<long>(x), first = static_cast<long>(top);
+    const long end = first + static_cast<long>(out.height());
+    out.fill(background);
     for (const Layer& layer : layers_) {
-        if (px < layer.left || px >= layer.right || py < layer.top || py >= layer.bottom) continue;
+        if (px < layer.left || px >= layer.right || layer.bottom <= first || layer.top >= end) continue;
         const long width = layer.right - layer.left, height = layer.bottom - layer.top;
         if (layer.alpha >= 1) {
-            layer.picture.drawInto(out, layer.left - px, layer.top - py, width, height);
+            layer.picture.drawInto(out, layer.left - px, layer.top - first, width, height);
             continue;
         }
-        BitmapImage faded(1, 1);
-        layer.picture.drawInto(faded, layer.left - px, layer.top - py, width, height);
+        // Only the rows the window covers are faded and composited.
+        const long from = std::max(layer.top, first), to = std::min(layer.bottom, end);
+        BitmapImage faded(1, static_cast<std::size_t>(to - from));
+        layer.picture.drawInto(faded, layer.left - px, layer.top - from, width, height);
         fade(faded, layer.alpha);
-        out.draw(faded, 0, 0, 1, 1);
+        out.draw(faded, 0, from - first, 1, to - from);
     }
+}
+
+Rgba DisplayImage::pixel(std::size_t x, std::size_t y) const {
+    BitmapImage out(1, 1);
+    composeColumn(x, y, out);
     return out.pixel(0, 0);
 }
 
@@ -119,9 +131,35 @@ FilterColor DisplayImage::sample(Point point) const {
         return {};
     const auto column = static_cast<std::size_t>(point.x);
     const auto rowFromTop = height_ - 1 - static_cast<std::size_t>(point.y);
-    const Rgba p = pixel(column, rowFromTop);
-    constexpr double scale = 1.0 / 255.0;
-    return {p.r * scale, p.g * scale, p.b * scale, p.a * scale};
+    return filterColour(pixel(column, rowFromTop));
+}
+
+void DisplayImage::sampleLine(Point start, Point step, std::span<FilterColor> out) const {
+    const double width = static_cast<double>(width_), height = static_cast<double>(height_);
+    if (step.x != 0 || (step.y != 1 && step.y != -1) || !(start.x >= 0 && start.x < width)) {
+        Node::sampleLine(start, step, out);
+        return;
+    }
+    auto inside = [&](std::size_t k) {
+        const double y = FilterImage::pointOnLine(start, step, k).y;
+        return y >= 0 && y < height;
+    };
+    auto rowFromTop = [&](std::size_t k) {
+        return height_ - 1 - static_cast<std::size_t>(FilterImage::pointOnLine(start, step, k).y);
+    };
+    std::size_t first = 0;
+    while (first < out.size() && !inside(first)) ++first;
+    std::size_t end = first;
+    while (end < out.size() && inside(end)) ++end;
+    std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(first), FilterColor{});
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(end), out.end(), FilterColor{});
+    if (end == first) return;
+
+    const std::size_t top = std::min(rowFromTop(first), rowFromTop(end - 1));
+    const std::size_t bottom = std::max(rowFromTop(first), rowFromTop(end - 1));
+    BitmapImage column(1, bottom - top + 1);
+    composeColumn(static_cast<std::size_t>(start.x), top, column);
+    for (std::size_t k = first; k < end; ++k) out[k] = filterColour(column.pixel(0, rowFromTop(k) - top));
 }
 
 } // namespace platform

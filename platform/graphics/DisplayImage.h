@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -46,8 +47,15 @@ public:
 
     Rect extent() const override;
     FilterColor sample(Point point) const override;
+    // A vertical line (a rendered column) composes the rows it reaches in one pass, into a
+    // buffer one pixel wide; other lines are read point by point.
+    void sampleLine(Point start, Point step, std::span<FilterColor> out) const override;
 
 private:
+    // Composes rows top .. top + out.height() - 1 of column x into `out` (one pixel wide), each
+    // pixel exactly as the full capture has it.
+    void composeColumn(std::size_t x, std::size_t top, BitmapImage& out) const;
+
     std::size_t width_;
     std::size_t height_;
     std::size_t bytesPerRow_;

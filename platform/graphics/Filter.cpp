@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -27,9 +28,17 @@ public:
 
     Rect extent() const override { return extent_; }
 
-    FilterColor sample(Point point) const override {
-        const FilterColor s = image_.sample(point);
-        const FilterColor b = background_.sample(point);
+    FilterColor sample(Point point) const override { return blend(image_.sample(point), background_.sample(point)); }
+
+    // Both inputs a line at a time: the image into `out`, the background beside it.
+    void sampleLine(Point start, Point step, std::span<FilterColor> out) const override {
+        image_.sampleLine(start, step, out);
+        std::vector<FilterColor> background(out.size());
+        background_.sampleLine(start, step, background);
+        for (std::size_t k = 0; k < out.size(); ++k) out[k] = blend(out[k], background[k]);
+    }
+
+    static FilterColor blend(const FilterColor& s, const FilterColor& b) {
         auto channel = [&](double sc, double bc) { return sc + bc - 2 * std::min(sc * b.a, bc * s.a); };
         return {channel(s.r, b.r), channel(s.g, b.g), channel(s.b, b.b), s.a + b.a - s.a * b.a};
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace platform {
 
@@ -27,11 +28,13 @@ std::shared_ptr<const BitmapImage> FilterContext::createImage(const FilterImage&
 
     const auto width = static_cast<std::size_t>(columns), height = static_cast<std::size_t>(rows);
     auto out = std::make_shared<BitmapImage>(width, height, bytesPerRow(width));
-    for (std::size_t row = 0; row < height; ++row) {
-        const double centreY = y1 - static_cast<double>(row) - 0.5;
-        std::uint8_t* p = out->row(row);
-        for (std::size_t column = 0; column < width; ++column, p += 4) {
-            const FilterColor c = image.sample({x0 + static_cast<double>(column) + 0.5, centreY});
+    // Column by column, top row first: each recipe step then computes a whole column in one pass.
+    std::vector<FilterColor> column(height);
+    for (std::size_t x = 0; x < width; ++x) {
+        image.sampleLine({x0 + static_cast<double>(x) + 0.5, y1 - 0.5}, {0, -1}, column);
+        for (std::size_t row = 0; row < height; ++row) {
+            std::uint8_t* p = out->row(row) + x * 4;
+            const FilterColor& c = column[row];
             p[0] = toByte(c.r);
             p[1] = toByte(c.g);
             p[2] = toByte(c.b);

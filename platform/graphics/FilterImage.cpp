@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +32,10 @@ public:
         return {p[0] * scale, p[1] * scale, p[2] * scale, p[3] * scale};
     }
 
+    void sampleLine(Point start, Point step, std::span<FilterColor> out) const override {
+        for (std::size_t k = 0; k < out.size(); ++k) out[k] = BitmapNode::sample(FilterImage::pointOnLine(start, step, k));
+    }
+
 private:
     std::shared_ptr<const BitmapImage> bitmap_;
     double width_;
@@ -50,6 +55,27 @@ struct Bounds {
     double minX, minY, maxX, maxY;
 };
 
+// The indices [first, end) of a line's points that lie inside the bounds. A rectangle is convex,
+// so the points inside form one run.
+struct Run {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
+Run insideRun(const Bounds& bounds, Point start, Point step, std::size_t count) {
+    Run run;
+    while (run.first < count && !bounds.contains(FilterImage::pointOnLine(start, step, run.first))) ++run.first;
+    run.end = run.first;
+    while (run.end < count && bounds.contains(FilterImage::pointOnLine(start, step, run.end))) ++run.end;
+    return run;
+}
+
+// Points outside the run read as transparent.
+void clearOutside(std::span<FilterColor> out, Run run) {
+    std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(run.first), FilterColor{});
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(run.end), out.end(), FilterColor{});
+}
+
 class CropNode final : public FilterImage::Node {
 public:
     CropNode(FilterImage input, const Rect& rect)
@@ -59,6 +85,14 @@ public:
 
     FilterColor sample(Point point) const override {
         return bounds_.contains(point) ? input_.sample(point) : FilterColor{};
+    }
+
+    void sampleLine(Point start, Point step, std::span<FilterColor> out) const override {
+        const Run run = insideRun(bounds_, start, step, out.size());
+        clearOutside(out, run);
+        if (run.end > run.first)
+            input_.sampleLine(FilterImage::pointOnLine(start, step, run.first), step,
+                              out.subspan(run.first, run.end - run.first));
     }
 
 private:
@@ -100,7 +134,73 @@ public:
         return out;
     }
 
+    // A vertical line through an axis-aligned transform of an input with whole-pixel edges (a
+    // column of a scaled picture): every point reads the same one or two input columns, so those
+    // are sampled once, over the rows the line reaches, and interpolated from there exactly as
+    // sample() does. Anything else is sampled point by point.
+    void sampleLine(Point start, Point step, std::span<FilterColor> out) const override {
+        if (!columnReadable(step)) {
+            Node::sampleLine(start, step, out);
+            return;
+        }
+        const Run run = insideRun(bounds_, start, step, out.size());
+        clearOutside(out, run);
+        if (run.end == run.first) return;
+
+        auto sourceRow = [&](std::size_t k) { return inverse_.apply(FilterImage::pointOnLine(start, step, k)).y - 0.5; };
+        const double u = inverse_.apply(FilterImage::pointOnLine(start, step, run.first)).x - 0.5;
+        const double i = std::floor(u), fx = u - i;
+        const double wx[] = {1 - fx, fx};
+        // Rows are clamped to the input like sample()'s centres are; j is monotonic along the line.
+        const double firstRow = std::floor(sourceRow(run.first)), lastRow = std::floor(sourceRow(run.end - 1));
+        const double low = clampRow(std::min(firstRow, lastRow)), high = clampRow(std::max(firstRow, lastRow) + 1);
+        const auto rows = static_cast<std::size_t>(high - low) + 1;
+        // A line that skips most of the rows it spans (a strong shrink) is cheaper point by point.
+        if (rows > 4 * (run.end - run.first) + 4) {
+            Node::sampleLine(start, step, out);
+            return;
+        }
+        std::vector<FilterColor> columns[2];
+        for (int c = 0; c < 2; ++c) {
+            if (wx[c] == 0) continue;
+            columns[c].resize(rows);
+            input_.sampleLine({clampCentre(i + c + 0.5, inputBounds_.minX, inputBounds_.maxX), low + 0.5}, {0, 1},
+                              columns[c]);
+        }
+        for (std::size_t k = run.first; k < run.end; ++k) {
+            const double v = sourceRow(k);
+            const double j = std::floor(v), fy = v - j;
+            const double wy[] = {1 - fy, fy};
+            FilterColor value;
+            for (int r = 0; r < 2; ++r) {
+                if (wy[r] == 0) continue;
+                const auto row = static_cast<std::size_t>(clampRow(j + r) - low);
+                for (int c = 0; c < 2; ++c) {
+                    const double weight = wx[c] * wy[r];
+                    if (weight == 0) continue;
+                    const FilterColor& s = columns[c][row];
+                    value.r += weight * s.r;
+                    value.g += weight * s.g;
+                    value.b += weight * s.b;
+                    value.a += weight * s.a;
+                }
+            }
+            out[k] = value;
+        }
+    }
+
 private:
+    bool columnReadable(Point step) const {
+        auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
+        return step.x == 0 && inverse_.b == 0 && inverse_.c == 0 && !inputBounds_.isNull &&
+               whole(inputBounds_.minX) && whole(inputBounds_.maxX) && whole(inputBounds_.minY) &&
+               whole(inputBounds_.maxY) && inputBounds_.maxX - inputBounds_.minX >= 1 &&
+               inputBounds_.maxY - inputBounds_.minY >= 1;
+    }
+
+    // The input row whose centre sample() reads for row j (edges whole, at least one row).
+    double clampRow(double j) const { return std::clamp(j, inputBounds_.minY, inputBounds_.maxY - 1); }
+
     static double clampCentre(double centre, double low, double high) {
         if (high - low < 1) return (low + high) / 2;
         return std::clamp(centre, low + 0.5, high - 0.5);
@@ -151,6 +251,14 @@ FilterImage::FilterImage(std::shared_ptr<const Node> node) : node_(node ? std::m
 Rect FilterImage::extent() const { return node_->extent(); }
 
 FilterColor FilterImage::sample(Point point) const { return node_->sample(point); }
+
+void FilterImage::sampleLine(Point start, Point step, std::span<FilterColor> out) const {
+    node_->sampleLine(start, step, out);
+}
+
+void FilterImage::Node::sampleLine(Point start, Point step, std::span<FilterColor> out) const {
+    for (std::size_t k = 0; k < out.size(); ++k) out[k] = sample(pointOnLine(start, step, k));
+}
 
 FilterImage FilterImage::croppedTo(const Rect& rect) const {
     return FilterImage(std::make_shared<CropNode>(*this, rect));

@@ -1,7 +1,8 @@
 #pragma once
 // An image as a recipe: a picture, cropped, transformed or blended by filters, evaluated only
 // where a rendering context asks for pixels. Building one reads no pixels; rendering a one-pixel
-// column of a cropped, scaled or blended full-screen picture computes just that column.
+// column of a cropped, scaled or blended full-screen picture computes just that column, in one
+// pass per step of the recipe, with buffers as long as the column.
 //
 // Working space has its origin at the bottom-left corner of the source picture, y growing
 // upward, one unit per pixel. Colours are premultiplied RGBA in [0, 1]; outside its extent an
@@ -11,7 +12,9 @@
 #include "platform/graphics/BitmapImage.h"
 #include "platform/graphics/Rect.h"
 
+#include <cstddef>
 #include <memory>
+#include <span>
 
 namespace platform {
 
@@ -34,7 +37,17 @@ public:
         virtual Rect extent() const = 0;
         // The colour at a point of working space (the pixel that holds it).
         virtual FilterColor sample(Point point) const = 0;
+        // The colours at out.size() points along a line: start, start + step, start + 2 * step...
+        // Each reads as sample() reads it; nodes override this to compute a run of pixels (a
+        // rendered column) in one pass instead of point by point. The default samples each point.
+        virtual void sampleLine(Point start, Point step, std::span<FilterColor> out) const;
     };
+
+    // The k-th point of a line as sampleLine() visits it.
+    static Point pointOnLine(Point start, Point step, std::size_t k) {
+        const auto at = static_cast<double>(k);
+        return {start.x + at * step.x, start.y + at * step.y};
+    }
 
     // The empty image: null extent, transparent everywhere.
     FilterImage();
@@ -45,6 +58,7 @@ public:
     // Where the image may be non-transparent; the null rectangle for the empty image.
     Rect extent() const;
     FilterColor sample(Point point) const;
+    void sampleLine(Point start, Point step, std::span<FilterColor> out) const;
 
     // Transparent outside the rectangle.
     FilterImage croppedTo(const Rect& rect) const;

@@ -1,9 +1,16 @@
 #include "platform/graphics/PngDecoder.h"
 
-#include <png.h>
+#include "platform/graphics/PngPreflight.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -34,21 +41,40 @@ std::shared_ptr<const BitmapImage> finishRead(png_image& image) {
     return bitmap;
 }
 
+// The whole file, when it is a regular file of at most `limit` bytes. Opened without blocking,
+// so a FIFO or a device in its place is refused instead of waited for.
+std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::path& path, std::size_t limit) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0 &&
+        static_cast<std::uint64_t>(status.st_size) <= limit) {
+        std::vector<std::uint8_t> content(static_cast<std::size_t>(status.st_size));
+        std::size_t done = 0;
+        while (done < content.size()) {
+            const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        content.resize(done);
+        bytes = std::move(content);
+    }
+    ::close(fd);
+    return bytes;
+}
+
 } // namespace
 
 std::shared_ptr<const BitmapImage> PngDecoder::decodeFile(const std::filesystem::path& path) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        png_image_free(&image);
-        return nullptr;
-    }
-    return finishRead(image);
+    const auto bytes = readRegularFile(path, maximumFileBytes);
+    if (!bytes) return nullptr;
+    return decodeData(*bytes);
 }
 
 std::shared_ptr<const BitmapImage> PngDecoder::decodeData(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return nullptr;
+    if (!PngPreflight::check(bytes, maximumPixels)) return nullptr;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -74,5 +74,24 @@ TEST_F(Startup, AThirdInstanceQuitsByItself) {
     }
 }
 
+// A scenario that does not parse stops the start: the message names the file and the place, the
+// status is a failure, and nothing ran (no trace line, no launch in the log).
+TEST_F(Startup, ARefusedScenarioStopsTheStartWithItsPlace) {
+    const auto scenario = (bundle.folder() / "huge-screen.json").string();
+    std::filesystem::create_directories(bundle.folder());
+    std::ofstream(scenario) << R"({"screens": [{"frame": [0, 0, 1e308, 1080]}]})";
+    AppProcess app(bundle.executable(), {"--skipApplicationFolderCheck"}, bundle.environment(scenario),
+                   bundle.folder() / "refused.stderr");
+    const auto status = app.waitForExit(startTimeout);
+    ASSERT_TRUE(status);
+    EXPECT_NE(*status, 0);
+    const auto log = stderrOf("refused");
+    EXPECT_NE(log.find("velmora: desktop scenario refused: " + scenario + ": screens[0].frame: "), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("launched Velmora"), std::string::npos) << log;
+    app.waitForLine("never written", 0s);
+    EXPECT_TRUE(app.lines().empty()) << ::testing::PrintToString(app.lines());
+}
+
 } // namespace
 } // namespace velmora::e2e

@@ -46,13 +46,16 @@ TEST(CurrentDesktopTest, InstalledDesktopIsCurrentAndDefaultHasOneFullHdScreen) 
     EXPECT_TRUE(made->runningApplications().empty());
 }
 
-TEST(CurrentDesktopTest, UnreadableScenarioFallsBackToTheDefaultDesktop) {
+// A scenario that cannot be used never leaves the process on the default desktop instead.
+TEST(CurrentDesktopTest, RefusedScenarioInstallsNothingAndStopsTheProcess) {
     ::setenv("VELMORA_DESKTOP", "/nonexistent/scenario.json", 1);
     Desktop::install(nullptr);
-    auto made = Desktop::current();
+    const auto error = Desktop::startFromEnvironment();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, "desktop scenario refused: /nonexistent/scenario.json: no such file");
+    EXPECT_EXIT(Desktop::current(), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "velmora: desktop scenario refused: /nonexistent/scenario.json");
     ::unsetenv("VELMORA_DESKTOP");
-    ASSERT_EQ(made->screens().size(), 1u);
-    EXPECT_TRUE(made->runningApplications().empty());
 }
 
 TEST_F(DesktopTest, SimulatedApplicationsGetProcessIdentifiersNoRealProcessCanHave) {

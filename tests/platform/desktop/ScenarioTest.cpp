@@ -166,7 +166,40 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"{\"timeline\": [{\"at\": 1, \"action\": \"key\", \"key\": \"hyperspace\"}]}", "unknown key"},
         BadScenario{"{\"timeline\": [{\"at\": 1, \"action\": \"startSlideShow\"}]}", "missing \"application\""},
         BadScenario{"{\"timeline\": [{\"at\": 1, \"action\": \"click\"}]}", "missing \"point\" or \"screen\""},
-        BadScenario{"{\"timeline\": [{\"at\": \"soon\", \"action\": \"quitDemo\"}]}", "timeline[0].at: expected a number"}));
+        BadScenario{"{\"timeline\": [{\"at\": \"soon\", \"action\": \"quitDemo\"}]}", "timeline[0].at: expected a number"},
+        // Sizes that would overflow the pixel arithmetic later on.
+        BadScenario{"{\"screens\": [{\"frame\": [0, 0, 1e308, 1080]}]}", "screens[0].frame: expected coordinates and sizes within"},
+        BadScenario{"{\"screens\": [{}, {\"frame\": [1e308, 0, 10, 10]}]}", "screens[1].frame: expected coordinates"},
+        BadScenario{"{\"screens\": [{}, {\"frame\": [99999, 0, 10, 10]}]}", "screens[1].frame: expected coordinates"},
+        BadScenario{"{\"screens\": [{\"frame\": [0, 0, 8193, 1080], \"scale\": 2}]}", "screens[0]: a screen of more than 16384 pixels"},
+        BadScenario{"{\"screens\": [{\"frame\": [0, 0, 1920, 3000], \"scale\": 8}]}", "screens[0]: a screen of more than 16384 pixels"},
+        BadScenario{"{\"applications\": [{\"type\": \"application\", \"bundleIdentifier\": \"v\", \"name\": \"V\"}], "
+                    "\"windows\": [{\"owner\": \"V\", \"frame\": [0, -1e308, 10, 10]}]}",
+                    "windows[0].frame: expected coordinates"},
+        BadScenario{"{\"timeline\": [{\"at\": 1, \"action\": \"click\", \"point\": [1e308, 0]}]}", "timeline[0].point"}));
+
+// Every list of a scenario is bounded: what it builds and schedules stays proportionate.
+TEST(ScenarioListTest, ListsLongerThanTheBoundAreRefused) {
+    auto withEntries = [](std::size_t count, const std::string& head, const std::string& entry, const std::string& tail) {
+        std::string json = head;
+        for (std::size_t i = 0; i < count; ++i) json += (i ? ", " : "") + entry;
+        return json + tail;
+    };
+    const std::string keynote = R"({"applications": [{"type": "keynote", "presentations": [{"name": "a", "slides": [)";
+    const struct {
+        const char* list;
+        std::string head, entry, tail;
+    } lists[] = {{"timeline", R"({"timeline": [)", R"({"at": 1, "action": "quitDemo"})", "]}"},
+                 {"applications[0].presentations[0].slides", keynote, "{}", "]}]}]}"},
+                 {"alertAnswers", R"({"alertAnswers": [)", "1", "]}"}};
+    for (const auto& list : lists) {
+        const std::size_t bound = Scenario::maximumListEntries;
+        EXPECT_TRUE(Scenario::parse(withEntries(bound, list.head, list.entry, list.tail), "/tmp")) << list.list;
+        auto refused = Scenario::parse(withEntries(bound + 1, list.head, list.entry, list.tail), "/tmp");
+        ASSERT_FALSE(refused) << list.list;
+        EXPECT_EQ(refused.error, std::string(list.list) + ": more than 1000 entries");
+    }
+}
 
 // Action times the main queue cannot schedule are refused, naming the action, before anything
 // happens on a desktop.
@@ -224,10 +257,30 @@ TEST(ScenarioPictureTest, PictureThatIsNotARegularFileIsRefusedWithoutOpeningIt)
     EXPECT_NE(result.error.find("not a regular file"), std::string::npos) << result.error;
 }
 
-TEST(ScenarioLoadTest, MissingFileIsAnErrorNamingIt) {
-    auto result = Scenario::load("/nonexistent/velmora.json");
-    ASSERT_FALSE(result);
-    EXPECT_NE(result.error.find("/nonexistent/velmora.json"), std::string::npos);
+// Only a regular file of a bounded size is read; a FIFO is refused at once instead of waited on.
+TEST(ScenarioLoadTest, WhatIsNotASmallRegularFileIsRefusedNamingIt) {
+    const auto dir = std::filesystem::temp_directory_path() / ("velmora-scenario-load-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    {
+        // Valid JSON all the way, one byte over the bound.
+        std::ofstream large(dir / "large.json");
+        large << "{\"comment\": \"" << std::string(Scenario::maximumFileBytes - 14, 'x') << "\"}";
+    }
+    std::filesystem::create_directories(dir / "folder.json");
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {{"/nonexistent/velmora.json", "/nonexistent/velmora.json: no such file"},
+                 {(dir / "fifo.json").string(), (dir / "fifo.json").string() + ": not a regular file"},
+                 {(dir / "folder.json").string(), (dir / "folder.json").string() + ": not a regular file"},
+                 {(dir / "large.json").string(), (dir / "large.json").string() + ": larger than 4194304 bytes"}};
+    for (const auto& c : cases) {
+        auto result = Scenario::load(c.path);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.error, c.error);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

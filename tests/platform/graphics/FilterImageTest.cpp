@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -93,16 +94,52 @@ TEST(FilterContextTest, RefusesRectanglesThatCannotBeRendered) {
     EXPECT_EQ(context.createImage(image, Rect(0, 0, 1e6, 1e6)), nullptr);
 }
 
-// Remembers the widest point it was asked for.
+// Remembers the widest point it was asked for, and how many points it was asked for.
 class ProbeNode final : public FilterImage::Node {
 public:
     Rect extent() const override { return Rect(0, 0, 5120, 2880); }
     FilterColor sample(Point point) const override {
         rightmost = std::max(rightmost, point.x);
+        ++samples;
         return {1, 1, 1, 1};
     }
     mutable double rightmost = 0;
+    mutable std::size_t samples = 0;
 };
+
+// Reading a line at once gives exactly what reading its points one by one gives, for the lines a
+// rendering reads (columns, either way up, reaching past the extent) and for any other line.
+TEST(FilterImageTest, LinesReadAsTheirPoints) {
+    auto picture = std::make_shared<BitmapImage>(3, 5);
+    for (std::size_t y = 0; y < 5; ++y)
+        for (std::size_t x = 0; x < 3; ++x)
+            picture->setPixel(x, y, {static_cast<std::uint8_t>(40 * y), static_cast<std::uint8_t>(70 * x), 90,
+                                     static_cast<std::uint8_t>(y == 2 ? 128 : 255)});
+    const FilterImage stretched =
+        FilterImage(picture).croppedTo(Rect(0, 0, 1, 5)).transformedBy(AffineTransform::makeScale(1.0, 7.0 / 5.0));
+    const FilterImage shrunk = FilterImage(picture).transformedBy(AffineTransform::makeScale(0.75, 0.4));
+    const FilterImage other = FilterImage(columnOf({white, black, Rgba{10, 20, 30, 40}, white, black, black, white}));
+    auto filter = Filter::withName("CIDifferenceBlendMode");
+    filter->setValue(stretched, kInputImageKey);
+    filter->setValue(other, kInputBackgroundImageKey);
+    const FilterImage blended = *filter->outputImage();
+
+    const struct {
+        Point start, step;
+        std::size_t count;
+    } lines[] = {{{0.5, 6.5}, {0, -1}, 7},  {{0.5, 8.5}, {0, -1}, 11}, {{0.5, -1.5}, {0, 1}, 10},
+                 {{0.25, 0.3}, {0, 0.5}, 9}, {{1.5, 4.5}, {0, -1}, 5},  {{-0.5, 0.5}, {0.5, 0.5}, 12}};
+    for (const FilterImage* image : {&stretched, &shrunk, &blended})
+        for (const auto& line : lines) {
+            std::vector<FilterColor> read(line.count);
+            image->sampleLine(line.start, line.step, read);
+            for (std::size_t k = 0; k < line.count; ++k) {
+                const FilterColor point = image->sample(FilterImage::pointOnLine(line.start, line.step, k));
+                EXPECT_TRUE(read[k].r == point.r && read[k].g == point.g && read[k].b == point.b && read[k].a == point.a)
+                    << "point " << k << " of the line from (" << line.start.x << ", " << line.start.y << ")";
+            }
+        }
+}
 
 TEST(FilterContextTest, RenderingAColumnEvaluatesOnlyThatColumn) {
     auto probe = std::make_shared<ProbeNode>();
@@ -114,6 +151,8 @@ TEST(FilterContextTest, RenderingAColumnEvaluatesOnlyThatColumn) {
     ASSERT_NE(FilterContext().createImage(*filter->outputImage(), Rect(0, 0, 1, 3600)), nullptr);
     EXPECT_GT(probe->rightmost, 0);
     EXPECT_LT(probe->rightmost, 1);
+    // Each of the two inputs reads each pixel of its column once, not once per output row.
+    EXPECT_LE(probe->samples, 2u * 2880u);
 }
 
 } // namespace

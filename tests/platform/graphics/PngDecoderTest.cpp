@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -55,6 +58,54 @@ TEST(PngDecoderTest, InvalidInputGivesNone) {
     bytes.resize(bytes.size() / 2);
     EXPECT_EQ(PngDecoder::decodeData(bytes), nullptr);
     EXPECT_EQ(PngDecoder::decodeFile("/nonexistent/velmora.png"), nullptr);
+}
+
+std::vector<std::uint8_t> fromHex(const std::string& hex) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+void putBigEndian(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+// The sample with another size in its header, the header's CRC made right again, so that only
+// the size can be the reason for a refusal.
+std::vector<std::uint8_t> sampleClaiming(std::uint32_t width, std::uint32_t height) {
+    auto bytes = encodedSample();
+    putBigEndian(bytes, 16, width);
+    putBigEndian(bytes, 20, height);
+    putBigEndian(bytes, 29, static_cast<std::uint32_t>(crc32(0, bytes.data() + 12, 17)));
+    return bytes;
+}
+
+// Each of these would make libpng allocate far more than the input holds; they are refused first.
+TEST(PngDecoderTest, RefusesBytesClaimingMoreThanTheyHold) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        // 63 bytes: a 1x1 RGBA header, then a zTXt chunk whose length claims 2,052,348,020 bytes.
+        {"a chunk longer than the bytes left",
+         fromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4897a5458747a54587449444154789c"
+                 "63389162d40000053501df73623de3db")},
+        {"more pixels than the cap", sampleClaiming(8193, 4096)},
+        {"image data too short for the picture", sampleClaiming(4000, 4000)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PngDecoder::decodeData(c.bytes), nullptr) << c.what;
+    ASSERT_NE(PngDecoder::decodeData(sampleClaiming(2, 1)), nullptr) << "the CRC repair keeps a valid picture valid";
+}
+
+TEST(PngDecoderTest, RefusesFilesThatAreNotRegular) {
+    const auto fifo = std::filesystem::path(::testing::TempDir()) / "velmora-png-decoder-fifo.png";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(PngDecoder::decodeFile(fifo), nullptr);  // refused, not waited on for a writer
+    std::filesystem::remove(fifo);
+    EXPECT_EQ(PngDecoder::decodeFile(::testing::TempDir()), nullptr);
 }
 
 } // namespace
