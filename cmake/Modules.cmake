@@ -24,7 +24,8 @@ function(velmora_test target folder)
     return()
   endif()
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE velmora_test_support ${M_DEPS} GTest::gmock GTest::gtest_main
+  # main() comes from velmora_test_support: one process per test, also when run directly.
+  target_link_libraries(${target} PRIVATE velmora_test_support ${M_DEPS} GTest::gmock GTest::gtest
                         velmora_warnings)
   # GoogleTest and GoogleMock headers dominate test compile times; parse them once per executable.
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <memory> <string> <vector>)
