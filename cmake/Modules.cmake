@@ -5,13 +5,15 @@ if(NOT EXISTS "${VELMORA_EMPTY_SOURCE}")
   file(WRITE "${VELMORA_EMPTY_SOURCE}" "// Keeps a module library valid before it has sources.\n")
 endif()
 
-# velmora_module(<target> <folder> [DEPS <targets...>])
+# velmora_module(<target> <folder> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# PRIVATE_DEPS are libraries only the module's sources use (no header of the module includes
+# them): whoever links the module links them too, but does not build against them.
 function(velmora_module target folder)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
   add_library(${target} STATIC ${sources} "${VELMORA_EMPTY_SOURCE}")
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE velmora_warnings)
+  target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS} velmora_warnings)
 endfunction()
 
 # velmora_test(<target> <folder> [DEPS <targets...>])
@@ -22,7 +24,8 @@ function(velmora_test target folder)
     return()
   endif()
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE velmora_test_support ${M_DEPS} GTest::gmock GTest::gtest_main
+  # main() comes from velmora_test_support: one process per test, also when run directly.
+  target_link_libraries(${target} PRIVATE velmora_test_support ${M_DEPS} GTest::gmock GTest::gtest
                         velmora_warnings)
   # GoogleTest and GoogleMock headers dominate test compile times; parse them once per executable.
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <memory> <string> <vector>)

@@ -63,20 +63,33 @@ UpdateManagerSpecification defaultUpdateManagerSpecification() {
 }
 
 std::shared_ptr<const ApplicationConfigurationProtocol> makeDefaultConfiguration() {
+    // Each collaborator in its own statement: the order of a call's arguments is unspecified, and
+    // the first steps have effects outside the value.
     // First, so the monitoring services run before anything else is built.
     auto errorHandler = std::make_shared<ErrorHandler>(platform::CrashReporter::shared(), platform::Analytics::shared(),
                                                        platform::ErrorTracker::shared());
+    // The status item and its menu, before any window factory loads an interface file.
+    auto statusController = StatusMenuProtocol::controller<StatusMenuController>(platform::StatusBar::system());
+    auto windowSetFactory = defaultWindowSetFactory();
+    auto specsParserFactory = std::make_shared<SpecsParserFactory>();
+    auto presentationChangeEventHandlerFactory = std::make_shared<PresentationChangeEventHandlerFactory>();
+    auto userNotificationManagerFactory = std::make_shared<UserNotificationManagerFactory>();
+    auto feedbackHandler =
+        std::make_shared<FreshdeskFeedbackHandler>(std::make_shared<const JsonEncoder>(), HelpdeskSettings::fromMainBundle());
+    auto connectionManager = std::make_shared<ConnectionManager>();
+    auto observerApplicationManager = std::make_shared<ObserverApplicationManager>();
+    auto logger = std::make_shared<AppLogger>();
+    auto sources = ApplicationConfiguration::defaultPresentationSources();
+    auto extensionParsers = defaultExtensionParsers();
+    auto updateManagerSpecification = defaultUpdateManagerSpecification();
 
     return std::make_shared<ApplicationConfiguration>(
-        defaultWindowSetFactory(), std::make_shared<SpecsParserFactory>(),
-        std::make_shared<PresentationChangeEventHandlerFactory>(), std::make_shared<UserNotificationManagerFactory>(),
-        std::make_shared<FreshdeskFeedbackHandler>(std::make_shared<const JsonEncoder>(), HelpdeskSettings::fromMainBundle()),
-        std::make_shared<ConnectionManager>(), std::make_shared<ObserverApplicationManager>(),
-        std::make_shared<AppLogger>(), std::move(errorHandler),
+        std::move(windowSetFactory), std::move(specsParserFactory), std::move(presentationChangeEventHandlerFactory),
+        std::move(userNotificationManagerFactory), std::move(feedbackHandler), std::move(connectionManager),
+        std::move(observerApplicationManager), std::move(logger), std::move(errorHandler),
         /*noObserverMode*/ std::nullopt, /*skipApplicationFolderCheck*/ std::nullopt,
-        /*noErrorCheckUpdate*/ std::nullopt, ApplicationConfiguration::defaultPresentationSources(),
-        defaultExtensionParsers(), StatusMenuProtocol::controller<StatusMenuController>(platform::StatusBar::system()),
-        defaultUpdateManagerSpecification());
+        /*noErrorCheckUpdate*/ std::nullopt, std::move(sources), std::move(extensionParsers), std::move(statusController),
+        std::move(updateManagerSpecification));
 }
 
 } // namespace

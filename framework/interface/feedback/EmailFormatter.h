@@ -2,8 +2,7 @@
 // Accepts a text that is, as a whole, an e-mail address by the helpdesk's rule. Main thread (the
 // compiled rule itself is shared and immutable).
 #include "platform/appkit/Formatter.h"
-
-#include <unicode/regex.h>
+#include "platform/foundation/RegularExpression.h"
 
 #include <memory>
 
@@ -17,7 +16,7 @@ public:
     EmailFormatter();
 
     // The compiled rule; null only when it failed to compile (then nothing is valid).
-    const std::shared_ptr<const icu::RegexPattern> emailTest;
+    const std::shared_ptr<const platform::RegularExpression> emailTest;
 
     bool getObjectValue(platform::Value& object, const std::string& string,
                         std::optional<std::string>& errorDescription) const override;

@@ -23,6 +23,7 @@
 #include "platform/appkit/Window.h"
 #include "platform/appkit/WindowController.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/JsonSerialization.h"
 
 #include <mutex>
 #include <utility>
@@ -58,7 +59,9 @@ void reportError(const platform::Error& error, const std::optional<platform::Dic
 
 std::string ticketText(const FreshdeskFeedbackTicket& ticket) {
     // Replacement characters stand in for malformed UTF-8 so a report never throws.
-    return ticket.jsonValue().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    platform::JsonSerialization::WritingOptions options;
+    options.replacingMalformedText = true;
+    return platform::JsonSerialization::data(platform::Value(ticket.jsonValue()), options).value_or(std::string());
 }
 
 } // namespace

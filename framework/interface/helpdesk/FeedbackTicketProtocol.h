@@ -1,7 +1,7 @@
 #pragma once
 // A helpdesk ticket: whatever it holds, it can be written as JSON (and its concrete type read
 // back from JSON).
-#include <nlohmann/json.hpp>
+#include "platform/foundation/Value.h"
 
 namespace velmora {
 
@@ -9,9 +9,9 @@ class FeedbackTicketProtocol {
 public:
     virtual ~FeedbackTicketProtocol() = default;
 
-    // Members in the order they are written. Texts are kept as given; a text that is not valid
-    // UTF-8 makes the encoder fail, not this call.
-    virtual nlohmann::ordered_json jsonValue() const = 0;
+    // The JSON object, members in the order they are written. Texts are kept as given; a text
+    // that is not valid UTF-8 makes the encoder fail, not this call.
+    virtual platform::Dictionary jsonValue() const = 0;
 
 protected:
     // Tickets are values; copies go through the concrete type only.

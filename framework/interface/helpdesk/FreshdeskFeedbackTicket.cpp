@@ -1,5 +1,7 @@
 #include "framework/interface/helpdesk/FreshdeskFeedbackTicket.h"
 
+#include "platform/foundation/JsonSerialization.h"
+
 namespace velmora {
 
 const FreshdeskFeedbackTicket::DefaultValues& FreshdeskFeedbackTicket::defaultValues() {
@@ -14,53 +16,53 @@ FreshdeskFeedbackTicket::FreshdeskFeedbackTicket(std::string description_, std::
       productId(defaultValues().productId), status(defaultValues().status), priority(defaultValues().priority),
       source(defaultValues().source), type(defaultValues().type), applicationDetails(std::move(applicationDetails_)) {}
 
-nlohmann::ordered_json FreshdeskFeedbackTicket::jsonValue() const {
-    nlohmann::ordered_json customFields = nlohmann::ordered_json::object();
+platform::Dictionary FreshdeskFeedbackTicket::jsonValue() const {
+    platform::Dictionary customFields;
     if (applicationDetails.presentationApplication) {
-        customFields["presentation_application"] = *applicationDetails.presentationApplication;
+        customFields.set("presentation_application", *applicationDetails.presentationApplication);
     }
-    customFields["application_version_short"] = applicationDetails.shortVersion;
-    customFields["application_version"] = applicationDetails.fullVersion;
-    customFields["mac_app_feedback_origin"] = rawValue(applicationDetails.origin);
+    customFields.set("application_version_short", applicationDetails.shortVersion);
+    customFields.set("application_version", applicationDetails.fullVersion);
+    customFields.set("mac_app_feedback_origin", rawValue(applicationDetails.origin));
 
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["description"] = description;
-    json["subject"] = subject;
-    json["email"] = email;
-    json["product_id"] = productId;
-    json["priority"] = priority;
-    json["status"] = status;
-    json["source"] = source;
-    json["type"] = type;
-    json["custom_fields"] = std::move(customFields);
+    platform::Dictionary json;
+    json.set("description", description);
+    json.set("subject", subject);
+    json.set("email", email);
+    json.set("product_id", productId);
+    json.set("priority", priority);
+    json.set("status", status);
+    json.set("source", source);
+    json.set("type", type);
+    json.set("custom_fields", std::move(customFields));
     return json;
 }
 
 namespace {
 
-const std::string* text(const nlohmann::json& object, const char* key) {
-    const auto member = object.find(key);
-    if (member == object.end() || !member->is_string()) return nullptr;
-    return member->get_ptr<const std::string*>();
+const std::string* text(const platform::Dictionary& object, const char* key) {
+    const platform::Value* member = object.find(key);
+    return member ? member->stringPointer() : nullptr;
 }
 
 } // namespace
 
 std::optional<FreshdeskFeedbackTicket> FreshdeskFeedbackTicket::decode(std::string_view json) {
-    // Invalid JSON or invalid UTF-8 gives a discarded value; no exception leaves the parser.
-    const auto root = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-    if (!root.is_object()) return std::nullopt;
-    const auto* descriptionText = text(root, "description");
-    const auto* subjectText = text(root, "subject");
-    const auto* emailText = text(root, "email");
-    const auto fields = root.find("custom_fields");
-    if (!descriptionText || !subjectText || !emailText || fields == root.end() || !fields->is_object()) {
-        return std::nullopt;
-    }
+    // Invalid JSON or invalid UTF-8 gives none.
+    const auto parsed = platform::JsonSerialization::jsonObject(json);
+    const platform::Dictionary* root = parsed ? parsed->dictionaryValue() : nullptr;
+    if (!root) return std::nullopt;
+    const auto* descriptionText = text(*root, "description");
+    const auto* subjectText = text(*root, "subject");
+    const auto* emailText = text(*root, "email");
+    const platform::Value* fieldsValue = root->find("custom_fields");
+    const platform::Dictionary* fields = fieldsValue ? fieldsValue->dictionaryValue() : nullptr;
+    if (!descriptionText || !subjectText || !emailText || !fields) return std::nullopt;
     std::optional<std::string> presentationApplication;
-    if (const auto member = fields->find("presentation_application"); member != fields->end() && !member->is_null()) {
-        if (!member->is_string()) return std::nullopt;
-        presentationApplication = member->get<std::string>();
+    if (const platform::Value* member = fields->find("presentation_application"); member && !member->isNull()) {
+        const std::string* application = member->stringPointer();
+        if (!application) return std::nullopt;
+        presentationApplication = *application;
     }
     const auto* originText = text(*fields, "mac_app_feedback_origin");
     const auto origin = originText ? feedbackModeFromRawValue(*originText) : std::nullopt;

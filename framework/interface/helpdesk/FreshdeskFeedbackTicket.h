@@ -33,7 +33,7 @@ public:
     // every other member is ignored. None for anything else, including text that is not JSON.
     static std::optional<FreshdeskFeedbackTicket> decode(std::string_view json);
 
-    nlohmann::ordered_json jsonValue() const override;
+    platform::Dictionary jsonValue() const override;
 
     const std::string description;
     const std::string subject;

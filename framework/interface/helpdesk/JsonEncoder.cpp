@@ -1,5 +1,7 @@
 #include "framework/interface/helpdesk/JsonEncoder.h"
 
+#include "platform/foundation/JsonSerialization.h"
+
 namespace velmora {
 
 namespace {
@@ -10,20 +12,19 @@ constexpr std::int64_t coderInvalidValueError = 4866;
 } // namespace
 
 Result<std::string> JsonEncoder::encode(const FeedbackTicketProtocol& value) const {
-    const int indent = outputFormatting.prettyPrinted ? 2 : -1;
-    try {
-        const auto json = value.jsonValue();
-        // The strict handler refuses invalid UTF-8 instead of sending mangled text.
-        std::string text = outputFormatting.sortedKeys ? nlohmann::json(json).dump(indent)
-                                                       : json.dump(indent);
-        return Result<std::string>::result(std::move(text));
-    } catch (const nlohmann::json::exception&) {
-        const std::string reason = "The data couldn’t be written because it isn’t in the correct format.";
-        return Result<std::string>::error(platform::Error(
-            cocoaErrorDomain, coderInvalidValueError,
-            {{platform::NSLocalizedDescriptionKey, reason},
-             {"NSDebugDescription", std::string("A text of the ticket is not valid UTF-8.")}}));
-    }
+    platform::JsonSerialization::WritingOptions options;
+    options.prettyPrinted = outputFormatting.prettyPrinted;
+    options.sortedKeys = outputFormatting.sortedKeys;
+    platform::JsonSerialization::WritingFailure failure{};
+    auto text = platform::JsonSerialization::data(platform::Value(value.jsonValue()), options, &failure);
+    if (text) return Result<std::string>::result(*std::move(text));
+    const std::string reason = "The data couldn’t be written because it isn’t in the correct format.";
+    const std::string debugDescription = failure == platform::JsonSerialization::WritingFailure::malformedText
+                                             ? "A text of the ticket is not valid UTF-8."
+                                             : "The ticket holds a value that JSON cannot represent.";
+    return Result<std::string>::error(platform::Error(
+        cocoaErrorDomain, coderInvalidValueError,
+        {{platform::NSLocalizedDescriptionKey, reason}, {"NSDebugDescription", debugDescription}}));
 }
 
 } // namespace velmora

@@ -2,9 +2,7 @@
 
 #include "framework/interface/keys/KeyTransformer.h"
 #include "platform/carbon/TextInputSources.h"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "platform/foundation/UnicodeText.h"
 
 #include <array>
 #include <limits>
@@ -44,14 +42,6 @@ constexpr std::array<SpecialKey, 36> specialKeys{{
 // Room the translation gets, in UTF-16 units.
 constexpr std::size_t maxTranslatedLength = 256;
 
-// Upper case without a locale's special rules, as the platform's uppercase text is.
-std::string uppercased(const std::u16string& characters) {
-    icu::UnicodeString text(characters.data(), static_cast<int32_t>(characters.size()));
-    std::string result;
-    text.toUpper(icu::Locale::getRoot()).toUTF8String(result);
-    return result;
-}
-
 } // namespace
 
 KeyCodeTransformer& KeyCodeTransformer::shared() {
@@ -84,7 +74,8 @@ std::string KeyCodeTransformer::transformValue(std::int64_t keyCode, std::int64_
         static_cast<std::uint32_t>(carbonModifiers), platform::TextInputSources::keyboardType(), 0,
         deadKeyState, maxTranslatedLength);
     if (translation.status != platform::noErr) return {};
-    return uppercased(translation.characters);
+    // Upper case without a locale's special rules, as the platform's uppercase text is.
+    return platform::unicode::uppercased(translation.characters);
 }
 
 std::string KeyCodeTransformer::transformValue(std::int64_t keyCode,

@@ -4,9 +4,7 @@
 #include "framework/display/web/JavaScriptEvaluatorProtocol.h"
 #include "framework/presentation/extensions/ManualTriggerJavaScriptCode.h"
 #include "platform/appkit/Event.h"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "platform/foundation/UnicodeText.h"
 
 namespace velmora {
 
@@ -27,9 +25,7 @@ bool PollPageHooks::resultsTriggerInvokedOrUnknown(const JavaScriptEvaluatorProt
 }
 
 std::string PollPageHooks::lowercased(const std::string& text) {
-    std::string result;
-    icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getDefault()).toUTF8String(result);
-    return result;
+    return platform::unicode::localizedLowercased(text);
 }
 
 } // namespace velmora

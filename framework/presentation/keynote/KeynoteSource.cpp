@@ -15,6 +15,10 @@ KeynoteSource::KeynoteSource(std::shared_ptr<const ImageComparerProtocol> presen
       opener_(opener ? std::move(opener) : defaultScriptingApplicationOpener()), host_(std::move(host)),
       classifier_(presentationViewImageComparer_, std::move(errorHandler)) {}
 
+std::shared_ptr<const Image> KeynoteSource::previewViewCGImage() {
+    return KeynotePresenterViewPicture::bundled()->image();
+}
+
 std::shared_ptr<platform::ScriptingApplication> KeynoteSource::open(const ActiveApplicationProtocol& application) const {
     return opener_(application.processIdentifier());
 }

@@ -27,6 +27,11 @@ public:
                            std::shared_ptr<const PresentationHostProtocol> host = nullptr,
                            KeynoteWindowClassifier::ErrorHandlerLookup errorHandler = {});
 
+    // The reference picture of Keynote's presenter view: the framework bundle's
+    // "presenter-view.png", decoded once per process (also when threads ask at the same moment)
+    // and kept. Null when it is missing or cannot be decoded. Any thread.
+    static std::shared_ptr<const Image> previewViewCGImage();
+
     // Scores captures against the presenter-view reference when classifying several windows.
     const std::shared_ptr<const ImageComparerProtocol>& presentationViewImageComparer() const {
         return presentationViewImageComparer_;

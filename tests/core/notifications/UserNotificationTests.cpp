@@ -148,6 +148,9 @@ struct HandlerCase {
     std::optional<UserNotificationType> type;
     UserNotificationActivationType activation;
     std::vector<std::string> expectedCalls;
+    // Whether the application object still exists when the click arrives; it always does when
+    // the handler is made, so a handler that kept it from then on acts on a gone application.
+    bool applicationAtClick;
 };
 
 void PrintTo(const HandlerCase& c, std::ostream* os) { *os << c.name; }
@@ -157,7 +160,11 @@ class UserNotificationHandlerTable : public ::testing::TestWithParam<HandlerCase
 TEST_P(UserNotificationHandlerTable, ActsOnActionButtonsOnly) {
     const auto& c = GetParam();
     auto app = std::make_shared<RecordingApp>();
-    UserNotificationHandler handler([app]() -> std::shared_ptr<VelmoraAppProtocol> { return app; });
+    bool applicationExists = true;
+    UserNotificationHandler handler([app, &applicationExists]() -> std::shared_ptr<VelmoraAppProtocol> {
+        return applicationExists ? app : nullptr;
+    });
+    applicationExists = c.applicationAtClick;
     handler.handle(nullptr, FixedNotification(c.type, c.activation));
     EXPECT_EQ(app->calls, c.expectedCalls);
 }
@@ -166,20 +173,18 @@ INSTANTIATE_TEST_SUITE_P(
     Handler, UserNotificationHandlerTable,
     ::testing::Values(
         HandlerCase{"disableEnabled", UserNotificationType::helperEnabled, UserNotificationActivationType::actionButtonClicked,
-                    {"stop"}},
+                    {"stop"}, true},
         HandlerCase{"enableDisabled", UserNotificationType::helperDisabled,
-                    UserNotificationActivationType::actionButtonClicked, {"begin"}},
-        HandlerCase{"bannerBody", UserNotificationType::helperDisabled, UserNotificationActivationType::contentsClicked, {}},
-        HandlerCase{"shuttingDown", std::nullopt, UserNotificationActivationType::actionButtonClicked, {}},
+                    UserNotificationActivationType::actionButtonClicked, {"begin"}, true},
+        HandlerCase{"bannerBody", UserNotificationType::helperDisabled, UserNotificationActivationType::contentsClicked, {}, true},
+        HandlerCase{"shuttingDown", std::nullopt, UserNotificationActivationType::actionButtonClicked, {}, true},
         HandlerCase{"otherActivation", UserNotificationType::helperEnabled,
-                    UserNotificationActivationType::additionalActionClicked, {}}),
+                    UserNotificationActivationType::additionalActionClicked, {}, true},
+        HandlerCase{"disableWithoutApplication", UserNotificationType::helperEnabled,
+                    UserNotificationActivationType::actionButtonClicked, {}, false},
+        HandlerCase{"enableWithoutApplication", UserNotificationType::helperDisabled,
+                    UserNotificationActivationType::actionButtonClicked, {}, false}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
-
-TEST(UserNotificationHandler, WithoutAnApplicationDoesNothing) {
-    UserNotificationHandler handler([]() -> std::shared_ptr<VelmoraAppProtocol> { return nullptr; });
-    handler.handle(nullptr, FixedNotification(UserNotificationType::helperDisabled,
-                                              UserNotificationActivationType::actionButtonClicked));
-}
 
 TEST(UserNotificationManager, DeliversForItsNamesAndLeavesWhenGone) {
     platform::NotificationCenter center;

@@ -59,7 +59,7 @@ public:
 class FakeTicketHandler : public FeedbackTicketHandlerProtocol {
 public:
     struct Post {
-        nlohmann::ordered_json ticket;
+        platform::Dictionary ticket;
         Completion completion;
         std::shared_ptr<FakeTicketRequest> request;
     };

@@ -77,14 +77,18 @@ TEST_F(SendFeedbackFormTest, TicketCarriesTheTextsUntrimmedThePopUpChoiceAndTheM
     field("description")->typeText("It froze\n");
     element<platform::PopUpButton>("application")->chooseItem("None");
     auto json = form->ticket().jsonValue();
-    EXPECT_EQ(json["email"], "ada@example.com");
-    EXPECT_EQ(json["subject"], " Slides ");
-    EXPECT_EQ(json["description"], "It froze\n");
-    EXPECT_EQ(json["custom_fields"]["presentation_application"], "None");
-    EXPECT_EQ(json["custom_fields"]["mac_app_feedback_origin"], rawValue(FeedbackMode::crashInitiated));
+    EXPECT_EQ(json.get("email"), "ada@example.com");
+    EXPECT_EQ(json.get("subject"), " Slides ");
+    EXPECT_EQ(json.get("description"), "It froze\n");
+    const auto* fields = json.get("custom_fields").dictionaryValue();
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(fields->get("presentation_application"), "None");
+    EXPECT_EQ(fields->get("mac_app_feedback_origin"), rawValue(FeedbackMode::crashInitiated));
 
     element<platform::PopUpButton>("application")->removeAllItems();
-    EXPECT_FALSE(form->ticket().jsonValue()["custom_fields"].contains("presentation_application"));
+    const auto withoutChoice = form->ticket().jsonValue().get("custom_fields");
+    ASSERT_NE(withoutChoice.dictionaryValue(), nullptr);
+    EXPECT_FALSE(withoutChoice.dictionaryValue()->contains("presentation_application"));
 }
 
 TEST_F(SendFeedbackFormTest, SubmitEndsTheEditAndSendsNothingUnlessAllThreeAreValid) {
@@ -102,7 +106,7 @@ TEST_F(SendFeedbackFormTest, SubmitEndsTheEditAndSendsNothingUnlessAllThreeAreVa
     EXPECT_EQ(form->submitAction(nullptr), std::nullopt);
     settle();
     ASSERT_EQ(handler->posts.size(), 1u);
-    EXPECT_EQ(handler->posts[0].ticket["description"], "Tiny but long enough");
+    EXPECT_EQ(handler->posts[0].ticket.get("description"), "Tiny but long enough");
 }
 
 TEST_F(SendFeedbackFormTest, SuccessInUserModeShowsTheSuccessViewAndTheCloseButton) {
@@ -470,7 +474,9 @@ TEST_F(SendFeedbackFormTest, TheDesktopsFormActionsFillInAndSendTheForm) {
     }
     settle();
     ASSERT_EQ(handler->posts.size(), 1u);
-    EXPECT_EQ(handler->posts[0].ticket["custom_fields"]["presentation_application"], "Other");
+    const auto* fields = handler->posts[0].ticket.get("custom_fields").dictionaryValue();
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(fields->get("presentation_application"), "Other");
     const auto lines = platform::Trace::shared().capturedLines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("feedback form (crash mode): showing crash controls, progress; email valid white, subject valid "

@@ -11,6 +11,7 @@
 #include "platform/network/UrlSession.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace velmora {
 namespace {
@@ -30,7 +31,7 @@ FreshdeskFeedbackTicket ticket(std::optional<std::string> application = std::nul
 
 class OtherTicket final : public FeedbackTicketProtocol {
 public:
-    nlohmann::ordered_json jsonValue() const override { return nlohmann::ordered_json::object(); }
+    platform::Dictionary jsonValue() const override { return {}; }
 };
 
 class FreshdeskFeedbackHandlerTest : public ::testing::Test {

@@ -9,10 +9,11 @@
 namespace velmora {
 namespace {
 
-std::vector<std::string> memberNames(const nlohmann::ordered_json& object) {
-    std::vector<std::string> names;
-    for (const auto& item : object.items()) names.push_back(item.key());
-    return names;
+const platform::Dictionary& object(const platform::Value& value) {
+    static const platform::Dictionary none;
+    const auto* dictionary = value.dictionaryValue();
+    EXPECT_NE(dictionary, nullptr) << value.description();
+    return dictionary ? *dictionary : none;
 }
 
 FreshdeskFeedbackTicket ticket(std::optional<std::string> application, FeedbackMode origin) {
@@ -31,25 +32,26 @@ TEST(FeedbackMode, RawValuesMatchWholeTextOnly) {
 
 TEST(FreshdeskFeedbackTicket, EncodesMembersInOrderWithTheDefaults) {
     const auto withApplication = ticket("Keynote", FeedbackMode::userInitiated).jsonValue();
-    EXPECT_EQ(memberNames(withApplication),
+    EXPECT_EQ(withApplication.keys(),
               (std::vector<std::string>{"description", "subject", "email", "product_id", "priority", "status", "source",
                                         "type", "custom_fields"}));
-    EXPECT_TRUE(withApplication["product_id"].is_number_integer());
-    EXPECT_EQ(withApplication["product_id"].get<std::int64_t>(), 5000008094);
-    EXPECT_EQ(withApplication["priority"], 1);
-    EXPECT_EQ(withApplication["status"], 2);
-    EXPECT_EQ(withApplication["source"], 2);
-    EXPECT_EQ(withApplication["type"], "Mac App Feedback");
-    EXPECT_EQ(memberNames(withApplication["custom_fields"]),
-              (std::vector<std::string>{"presentation_application", "application_version_short", "application_version",
-                                        "mac_app_feedback_origin"}));
-    EXPECT_EQ(withApplication["custom_fields"]["application_version_short"], VelmoraApp::version().version());
-    EXPECT_EQ(withApplication["custom_fields"]["application_version"], VelmoraApp::version().fullVersion());
+    EXPECT_EQ(withApplication.get("product_id").kind(), platform::Value::Kind::integer);
+    EXPECT_EQ(withApplication.get("product_id").intValue(), 5000008094);
+    EXPECT_EQ(withApplication.get("priority"), 1);
+    EXPECT_EQ(withApplication.get("status"), 2);
+    EXPECT_EQ(withApplication.get("source"), 2);
+    EXPECT_EQ(withApplication.get("type"), "Mac App Feedback");
+    const auto& fields = object(withApplication.get("custom_fields"));
+    EXPECT_EQ(fields.keys(), (std::vector<std::string>{"presentation_application", "application_version_short",
+                                                       "application_version", "mac_app_feedback_origin"}));
+    EXPECT_EQ(fields.get("application_version_short"), VelmoraApp::version().version());
+    EXPECT_EQ(fields.get("application_version"), VelmoraApp::version().fullVersion());
 
     const auto crash = ticket(std::nullopt, FeedbackMode::crashInitiated).jsonValue();
-    EXPECT_EQ(memberNames(crash["custom_fields"]),
+    const auto& crashFields = object(crash.get("custom_fields"));
+    EXPECT_EQ(crashFields.keys(),
               (std::vector<std::string>{"application_version_short", "application_version", "mac_app_feedback_origin"}));
-    EXPECT_EQ(crash["custom_fields"]["mac_app_feedback_origin"], "Automatic Crash Report");
+    EXPECT_EQ(crashFields.get("mac_app_feedback_origin"), "Automatic Crash Report");
 }
 
 TEST(FreshdeskFeedbackTicket, EncoderWritesCompactTextAndRefusesInvalidUtf8) {
@@ -81,11 +83,11 @@ TEST(FreshdeskFeedbackTicket, DecodingKeepsTheDefaultsWhateverTheJsonSays) {
     EXPECT_EQ(decoded->applicationDetails.origin, FeedbackMode::crashInitiated);
     EXPECT_EQ(decoded->applicationDetails.fullVersion, VelmoraApp::version().fullVersion());
     const auto json = decoded->jsonValue();
-    EXPECT_EQ(json["product_id"].get<std::int64_t>(), 5000008094);
-    EXPECT_EQ(json["priority"], 1);
-    EXPECT_EQ(json["status"], 2);
-    EXPECT_EQ(json["source"], 2);
-    EXPECT_EQ(json["type"], "Mac App Feedback");
+    EXPECT_EQ(json.get("product_id").intValue(), 5000008094);
+    EXPECT_EQ(json.get("priority"), 1);
+    EXPECT_EQ(json.get("status"), 2);
+    EXPECT_EQ(json.get("source"), 2);
+    EXPECT_EQ(json.get("type"), "Mac App Feedback");
 }
 
 TEST(FreshdeskFeedbackTicket, DecodingTable) {

@@ -154,6 +154,13 @@ TEST_F(KeynoteSourceTest, ProcessWithoutScriptingGetsNothing) {
     EXPECT_TRUE(host->recordingLogger->messages().empty());
 }
 
+// The reference picture is the one the default classification compares against, made once.
+TEST(KeynoteSourceIdentity, ReferencePictureIsTheBundledOneMadeOnce) {
+    const auto picture = KeynoteSource::previewViewCGImage();
+    EXPECT_EQ(picture, KeynoteSource::previewViewCGImage());
+    EXPECT_EQ(picture, KeynotePresenterViewPicture::bundled()->image());
+}
+
 TEST(KeynoteSourceIdentity, MetadataAndOpenPresentations) {
     KeynoteSource source(nullptr, [](pid_t) { return nullptr; });
     EXPECT_EQ(source.metadata().identifier, "com.apple.iWork.Keynote");

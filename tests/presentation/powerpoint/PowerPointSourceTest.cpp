@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -106,12 +107,37 @@ TEST_F(PowerPointSourceTest, EveryMissingLinkMeansNoSlide) {
     EXPECT_EQ(source().slide(running), nullptr);
 }
 
-TEST_F(PowerPointSourceTest, EmptyPathStillGivesTheSlide) {
-    presentation->set("path", platform::Value());
+struct PathCase {
+    const char* name;
+    platform::Value path;
+    // The expected URL text; none: the current directory's file URL.
+    std::optional<std::string> url;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class PowerPointPathTable : public PowerPointSourceTest, public ::testing::WithParamInterface<PathCase> {};
+
+// An absent or empty path is no reason to lose the slide; it reads as the empty text, whose file
+// URL is the current directory's.
+TEST_P(PowerPointPathTable, EveryPathGivesTheSlideWithItsFileUrl) {
+    presentation->set("path", GetParam().path);
     auto slide = source().slide(running);
     ASSERT_NE(slide, nullptr);
-    EXPECT_EQ(slide->presentationDetails()->url(), platform::Url::fileUrl(""));
+    ASSERT_NE(slide->presentationDetails(), nullptr);
+    ASSERT_TRUE(slide->presentationDetails()->url());
+    const std::string expected = GetParam().url.value_or("file://" + std::filesystem::current_path().string() + "/");
+    EXPECT_EQ(slide->presentationDetails()->url()->absoluteString(), expected);
+    EXPECT_EQ(slide->number(), 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PowerPointPathTable,
+    ::testing::Values(PathCase{"absolute", "/Users/me/Deck.pptx", "file:///Users/me/Deck.pptx"},
+                      PathCase{"withSpace", "/Users/me/My Deck.pptx", "file:///Users/me/My%20Deck.pptx"},
+                      PathCase{"empty", "", std::nullopt}, PathCase{"absent", platform::Value(), std::nullopt},
+                      PathCase{"notText", platform::Value(3), std::nullopt}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PowerPointSourceTest, FramesWithoutTextGiveEmptyNotes) {
     notesPage->members().setElements("shapes", {makeShape("hidden", false), makeShape("also hidden", false)});
