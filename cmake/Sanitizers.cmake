@@ -10,12 +10,14 @@ endif()
 
 # With fuzz targets in the tree, the project's own modules carry libFuzzer's coverage
 # instrumentation (edge counters, comparison hooks), so the fuzzer steers by the code under test
-# and not only by the harness. Executables without libFuzzer still link: the sanitizer runtime
-# defines the hooks as no-ops.
+# and not only by the harness. Executables without libFuzzer still link because every sanitizer
+# runtime defines the hooks as no-ops; without a sanitizer they would not, so the modules then
+# stay uninstrumented.
 set(VELMORA_FUZZ_COVERAGE OFF)
 if(VELMORA_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  if(NOT VELMORA_SANITIZE STREQUAL "address")
-    message(FATAL_ERROR "Fuzz targets are built with AddressSanitizer (VELMORA_SANITIZE=address)")
+  if(VELMORA_SANITIZE STREQUAL "")
+    message(WARNING "Fuzz targets without a sanitizer: libFuzzer sees the harnesses' coverage only")
+  else()
+    set(VELMORA_FUZZ_COVERAGE ON)
   endif()
-  set(VELMORA_FUZZ_COVERAGE ON)
 endif()
