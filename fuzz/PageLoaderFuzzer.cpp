@@ -38,5 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     view->dispatchPageEvent("click");
     view->close();
     platform::dispatch::runUntilIdle();
+    // Every load queues its timeout for later; run those out too, so no work outlives the input.
+    platform::dispatch::advance(120);
     return 0;
 }

@@ -136,9 +136,29 @@ settle() {
     alive "$pid"
 }
 
-# SIGTERM, then SIGKILL after 10 s; sets $stopped to how it ended.
+start_ticks() { awk '{ sub(/^.*\) /, ""); print $20 }' "/proc/$1/stat" 2>/dev/null; }  # since boot
+
+# The instances of the bundle that this run's processes started: the entries of the run's own
+# process registry (every instance enters itself there, and the run's runtime folder is private
+# to it), each still the process it names: same start time, the bench executable.
+run_instances() {
+    local dir="$1" entry pid start
+    for entry in "$dir"/runtime/velmora-processes/*-*; do
+        [ -f "$entry" ] || continue
+        pid="$(sed -n 's/^pid=//p' "$entry")"; start="$(sed -n 's/^start=//p' "$entry")"
+        [[ "$pid" =~ ^[1-9][0-9]*$ && -n "$start" ]] || continue
+        [ "$(start_ticks "$pid")" = "$start" ] || continue
+        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$exe" ] || continue
+        echo "$pid"
+    done
+}
+
+# SIGTERM, then SIGKILL after 10 s; sets $stopped to how it ended. Then ends the instances the
+# run's processes started: under callgrind the main instance is valgrind's process, so the observer
+# it starts does not recognise it as an instance of the bundle, becomes a main instance itself
+# (with an observer of its own) and would outlive the run. Only those, by pid.
 stop() {
-    local pid="$1" i
+    local pid="$1" dir="$2" i left
     kill -TERM "$pid" 2>/dev/null
     for i in $(seq 1 50); do alive "$pid" || break; sleep 0.2; done
     if alive "$pid"; then
@@ -147,10 +167,13 @@ stop() {
     else
         wait "$pid" 2>/dev/null; stopped="exit $?"
     fi
-    # Under callgrind the main instance is valgrind's process: the observer it starts does not
-    # recognise it as an instance of the bundle, becomes a main instance itself and would outlive
-    # the run. Nothing else runs the bench bundle's executable.
-    pkill -KILL -f "^$exe( |\$)" 2>/dev/null || true
+    for i in $(seq 1 25); do
+        left="$(run_instances "$dir")"
+        [ -n "$left" ] || return 0
+        # A quit observer ends its own observer; whatever is still there after 5 s is killed.
+        if [ "$i" -lt 25 ]; then kill -TERM $left 2>/dev/null; else kill -KILL $left 2>/dev/null; fi
+        sleep 0.2
+    done
 }
 
 # --- one notes size ----------------------------------------------------------------------------
@@ -163,7 +186,7 @@ measure_native() {
     launch "$dir" "$exe"; pid=$launched
     if ! settle "$dir" "$warmup" "$pid"; then
         echo "  $size: the application did not start the show (see $dir)" >&2; keep=1
-        stop "$pid"; return 1
+        stop "$pid" "$dir"; return 1
     fi
     s0=$(tree_bytes "$dir/state"); c0=$(cpu_ticks "$pid"); t0=$(now)
     sleep "$window"
@@ -187,7 +210,7 @@ measure_native() {
             syscalls[$size]=$(calc "%.1f" "$calls / (($te - $ts) / $tick_interval)")
         fi
     fi
-    stop "$pid"; quit[$size]="$stopped"
+    stop "$pid" "$dir"; quit[$size]="$stopped"
 }
 
 # Instructions of every thread between zeroing and dumping the counters, divided by the ticks:
@@ -201,14 +224,14 @@ measure_callgrind() {
     pid=$launched
     if ! settle "$dir" "$((warmup * 2))" "$pid"; then
         echo "  $size: the application did not start the show under callgrind (see $dir)" >&2; keep=1
-        stop "$pid"; return 1
+        stop "$pid" "$dir"; return 1
     fi
     callgrind_control -z "$pid" >/dev/null 2>&1
     t0=$(now)
     sleep "$window"
     callgrind_control -d "$pid" >/dev/null 2>&1
     t1=$(now)
-    stop "$pid"
+    stop "$pid" "$dir"
     dump="$(ls "$dir"/callgrind.out."$pid".* 2>/dev/null | sort -t. -k3 -n | head -1)"
     [ -n "$dump" ] || { instructions[$size]="n/a"; return 1; }
     local total calls

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <random>
+#include <sstream>
 
 namespace platform::file {
 
@@ -46,6 +48,34 @@ std::string temporaryName(const std::string& path) {
     thread_local std::mt19937_64 random{std::random_device{}()};
     return path + std::string(temporaryMarker) + std::to_string(::getpid()) + "." +
            std::to_string(random() & 0xffffffffu);
+}
+
+// When the system booted, in seconds since the epoch (whole seconds: /proc/stat's "btime").
+std::optional<double> systemBootTime() {
+    auto text = read("/proc/stat");
+    if (!text) return std::nullopt;
+    auto at = text->find("\nbtime ");
+    if (at == std::string::npos) return std::nullopt;
+    return std::strtod(text->c_str() + at + 7, nullptr);
+}
+
+// When `pid` started, in seconds since the epoch; none when it cannot be read. The kernel counts
+// in clock ticks from a boot time known to the second, hence the slack when comparing.
+constexpr double startTimeSlack = 2.0;
+std::optional<double> processStartTime(pid_t pid, double bootTime) {
+    auto text = read("/proc/" + std::to_string(pid) + "/stat");
+    if (!text) return std::nullopt;
+    // Fields after the command name (which may hold spaces and parentheses): the start time is
+    // the 20th of them.
+    auto close = text->rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(text->substr(close + 1));
+    std::string skipped;
+    for (int n = 0; n < 19; ++n) fields >> skipped;
+    unsigned long long ticks = 0;
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (!(fields >> ticks) || ticksPerSecond <= 0) return std::nullopt;
+    return bootTime + static_cast<double>(ticks) / static_cast<double>(ticksPerSecond);
 }
 
 } // namespace
@@ -113,9 +143,18 @@ bool writeAtomically(const std::string& path, std::string_view contents, mode_t 
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return false;
     bool ok = writeAll(fd, contents) && ::fsync(fd) == 0 && (!written || ::fstat(fd, written) == 0);
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
         ::unlink(temporary.c_str());
+        errno = error;  // the step that failed, for the caller's message
         return false;
     }
     // Make the rename itself durable.
@@ -132,15 +171,26 @@ void removeStaleTemporaries(const std::string& path) {
     std::string prefix = path.substr(path.rfind('/') + 1) + std::string(temporaryMarker);
     DIR* stream = ::opendir(directory.c_str());
     if (!stream) return;
+    const auto bootTime = systemBootTime();
     while (const dirent* entry = ::readdir(stream)) {
         std::string_view name = entry->d_name;
         if (name.substr(0, prefix.size()) != prefix) continue;
         std::string rest(name.substr(prefix.size()));
         char* end = nullptr;
         long pid = std::strtol(rest.c_str(), &end, 10);
-        if (pid <= 0 || end == rest.c_str() || *end != '.') continue;
-        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::unlink((directory + "/" + std::string(name)).c_str());
+        if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() || end == rest.c_str() || *end != '.') continue;
+        const std::string file = directory + "/" + std::string(name);
+        bool stale = ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (!stale) {
+            // The pid is in use, but perhaps by a process that started after the file was last
+            // written (the pid was reused, or it is this process's own): then its writer is gone.
+            // A writer's file is never older than the writer itself.
+            struct stat info {};
+            const auto started = bootTime ? processStartTime(static_cast<pid_t>(pid), *bootTime) : std::nullopt;
+            stale = started && ::lstat(file.c_str(), &info) == 0 &&
+                    *started > static_cast<double>(info.st_mtim.tv_sec) + startTimeSlack;
+        }
+        if (stale) ::unlink(file.c_str());
     }
     ::closedir(stream);
 }

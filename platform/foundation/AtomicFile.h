@@ -30,14 +30,17 @@ void makeParentDirectory(const std::string& path);
 
 // Writes `contents` to a new file beside `path`, flushes it to disk and renames it over `path`,
 // so readers see the old or the new contents, never a part. Creates the parent directory (mode
-// 0700) when it is missing. False when any step fails; `path` is then untouched. `written`, when
+// 0700) when it is missing. False when any step fails (errno then says why); `path` is then
+// untouched. `written`, when
 // given, receives the status of the new file (its inode, size and modification time are those
 // `path` has after the rename).
 bool writeAtomically(const std::string& path, std::string_view contents, mode_t mode = 0600,
                      struct stat* written = nullptr);
 
 // Removes temporary files that writeAtomically() left beside `path` in processes that died
-// before renaming them (killed mid-write). Files of running processes are left alone.
+// before renaming them (killed mid-write). Files of running processes are left alone: a file's
+// writer has ended when no process has its pid, or when the process with that pid (this one, say)
+// started after the file was last written.
 void removeStaleTemporaries(const std::string& path);
 
 } // namespace platform::file

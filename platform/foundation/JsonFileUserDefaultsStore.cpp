@@ -95,6 +95,12 @@ void JsonFileUserDefaultsStore::bumpGenerationLocked() {
 }
 
 void JsonFileUserDefaultsStore::checkFileLocked() {
+    if (!cleanedUp_) {
+        // Writers killed between writing a temporary file and renaming it leave it behind, each
+        // as large as the settings; nothing else would ever remove it.
+        cleanedUp_ = true;
+        file::removeStaleTemporaries(path_);
+    }
     mapGenerationLocked();
     // Read the counter before the file: a write that lands after this is seen by the next load.
     if (generation_) seenGeneration_ = std::atomic_ref(*generation_).load(std::memory_order_acquire);
@@ -229,16 +235,21 @@ bool JsonFileUserDefaultsStore::updateLocked(const std::function<void(Dictionary
     if (!text || text->size() > maxFileSize) return false;
     if (state_ == FileState::unreadable && !keepAsideLocked()) return false;
     struct stat written {};
-    if (!file::writeAtomically(path_, *text, 0600, &written)) return false;
+    if (!file::writeAtomically(path_, *text, 0600, &written)) {
+        const int error = errno;
+        // Said once while writes keep failing (a full disk would otherwise say it on every change).
+        if (!writeFailing_)
+            report("Settings file " + path_ + " cannot be written (" + std::strerror(error) +
+                   "); the change is not saved");
+        writeFailing_ = true;
+        return false;
+    }
+    writeFailing_ = false;
     cache_ = std::make_shared<const Dictionary>(std::move(changed));
     state_ = FileState::loaded;
     signature_ = signatureOf<Signature>(written); // the file now holds what cache_ holds
     mapGenerationLocked();
     bumpGenerationLocked();
-    if (!cleanedUp_) {
-        cleanedUp_ = true;
-        file::removeStaleTemporaries(path_);
-    }
     return true;
 }
 

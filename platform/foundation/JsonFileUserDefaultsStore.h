@@ -4,7 +4,9 @@
 //   file, so a reader (this or another process) sees the old or the new contents, never a part.
 //   Read-modify-write cycles of several processes are serialised with a lock file beside it.
 // - A write whose contents equal the domain's is skipped before the lock is taken. The first
-//   write also removes temporary files that writers killed mid-write left behind.
+//   load removes temporary files that writers killed mid-write left behind (never one whose
+//   writer still runs). A write that fails (a full disk, a read-only folder) returns false and is
+//   reported once until a write works again.
 // - Changes are found cheaply: every writer bumps a generation counter kept in the lock file
 //   and shared by mapping it, so a load sees another process's write at once with one memory
 //   read and no system call. Edits made from outside (which bump nothing) are found by a stat
@@ -72,6 +74,7 @@ private:
     FileState state_ = FileState::absent;
     std::optional<Signature> signature_; // of the path the cache stands for; none = no file
     bool cleanedUp_ = false;             // stale temporary files of killed writers removed
+    bool writeFailing_ = false;          // the last write failed and was reported
     Snapshot cache_;
 
     std::uint64_t* generation_ = nullptr; // in the mapped lock file; null until mapped

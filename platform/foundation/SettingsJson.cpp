@@ -230,6 +230,12 @@ std::optional<std::string> settingsToJson(const Dictionary& domain) {
 }
 
 std::optional<Dictionary> settingsFromJson(std::string_view text, std::string* problem) {
+    // JSON has no raw NUL anywhere, yet the parser takes one for the end of its input and would
+    // read the text only up to it: refuse it outright, so the file counts as unreadable.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+        if (problem) *problem = "a NUL byte at byte " + std::to_string(nul);
+        return std::nullopt;
+    }
     DomainBuilder builder;
     Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
     auto domain = builder.result();

@@ -19,8 +19,8 @@ std::optional<std::string> settingsToJson(const Dictionary& domain);
 // Deeper nesting than this is neither written nor read (the file is outside input).
 inline constexpr int maxSettingsDepth = 256;
 
-// None when the text is not JSON (invalid UTF-8 included), not one object, or nests deeper than
-// maxSettingsDepth; `problem`, when given, then says which.
+// None when the text is not JSON (invalid UTF-8 or a NUL byte anywhere included), not one object,
+// or nests deeper than maxSettingsDepth; `problem`, when given, then says which.
 std::optional<Dictionary> settingsFromJson(std::string_view text, std::string* problem = nullptr);
 // Whether `value` could be stored in a domain.
 bool isStorableSetting(const Value& value);

@@ -13,7 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <dirent.h>
+#include <limits>
+#include <optional>
+#include <signal.h>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace platform {
@@ -68,6 +73,46 @@ std::string previousSegmentPath(const std::string& path) {
     if (path.size() > extension.size() && path.ends_with(extension))
         return path.substr(0, path.size() - extension.size()) + ".1" + std::string(extension);
     return path + ".1";
+}
+
+// "<pid>-<start time>" of a spool file's name ("<stem>.jsonl" or "<stem>.1.jsonl"), none for
+// anything else.
+struct SpoolFileName {
+    long long pid = 0;
+    long long started = 0;
+    std::string stem;
+};
+
+std::optional<SpoolFileName> parseSpoolFileName(std::string_view name) {
+    std::string_view stem = name;
+    if (stem.ends_with(".1.jsonl")) {
+        stem.remove_suffix(8);
+    } else if (stem.ends_with(".jsonl")) {
+        stem.remove_suffix(6);
+    } else {
+        return std::nullopt;
+    }
+    const auto dash = stem.find('-');
+    auto number = [](std::string_view digits) -> std::optional<long long> {
+        if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        return std::stoll(std::string(digits));
+    };
+    if (dash == std::string_view::npos) return std::nullopt;
+    auto pid = number(stem.substr(0, dash));
+    auto started = number(stem.substr(dash + 1));
+    if (!pid || !started || *pid <= 0) return std::nullopt;
+    return SpoolFileName{*pid, *started, std::string(stem)};
+}
+
+// Whether the process that wrote spool files under `name` may still run. Its pid in use counts as
+// running (a reused pid only keeps a file longer); only this process's own pid is known for sure
+// to belong to nobody else's files.
+bool mayStillRun(const SpoolFileName& name, std::string_view ownStem) {
+    if (name.stem == ownStem) return true;
+    if (name.pid == static_cast<long long>(::getpid())) return false;
+    if (name.pid > std::numeric_limits<pid_t>::max()) return false;
+    return ::kill(static_cast<pid_t>(name.pid), 0) == 0 || errno != ESRCH;
 }
 
 // A stand-in for a line too long to keep: still one whole record.
@@ -141,15 +186,55 @@ bool ReportSpool::writeLocked(int fd, std::string_view text) {
         ssize_t written = ::write(fd, data, left);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
             // A torn line would spoil the segment for every reader: take back what got out.
             if (left != text.size()) (void)::ftruncate(fd, static_cast<off_t>(size_));
+            if (!writeFailing_) {
+                writeFailing_ = true;
+                std::fprintf(stderr, "Reports: cannot write to the report spool %s: %s; reports are dropped\n",
+                             path_.c_str(), std::strerror(error));
+            }
             return false;
         }
         data += written;
         left -= static_cast<std::size_t>(written);
     }
     size_ += text.size();
+    writeFailing_ = false;
     return true;
+}
+
+// Removes the files of ended processes, oldest first, until at most folderFileCap spool files
+// are left or only files of running processes are.
+void ReportSpool::pruneFolderLocked() const {
+    const auto slash = path_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+    const auto own = parseSpoolFileName(std::string_view(path_).substr(slash == std::string::npos ? 0 : slash + 1));
+    const std::string ownStem = own ? own->stem : std::string();
+    DIR* stream = ::opendir(folder.c_str());
+    if (!stream) return;
+    struct Candidate {
+        SpoolFileName name;
+        std::string file;
+    };
+    std::vector<Candidate> ended;
+    std::size_t files = 0;
+    while (const dirent* entry = ::readdir(stream)) {
+        auto name = parseSpoolFileName(entry->d_name);
+        if (!name) continue;
+        ++files;
+        if (!mayStillRun(*name, ownStem)) ended.push_back({std::move(*name), entry->d_name});
+    }
+    ::closedir(stream);
+    if (files <= folderFileCap) return;
+    std::sort(ended.begin(), ended.end(), [](const Candidate& a, const Candidate& b) {
+        return std::tie(a.name.started, a.name.pid, a.file) < std::tie(b.name.started, b.name.pid, b.file);
+    });
+    for (const auto& candidate : ended) {
+        if (files <= folderFileCap) break;
+        // Another process pruning at the same time may have taken it already.
+        if (::unlink((folder + "/" + candidate.file).c_str()) == 0 || errno == ENOENT) --files;
+    }
 }
 
 // The current segment becomes the previous one (the old previous one is dropped) and a new,
@@ -181,6 +266,7 @@ int ReportSpool::openLocked() {
     auto slash = path_.rfind('/');
     bool directoryReady = slash == std::string::npos || slash == 0 || makeDirectories(path_.substr(0, slash));
     if (directoryReady) {
+        pruneFolderLocked();
         fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
         struct stat info {};
         if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid() ||

@@ -13,6 +13,14 @@
 // one crash record a process may write comes on top (it is written from a signal handler, which
 // cannot rotate).
 //
+// The folder is bounded across processes too: when a spool first opens its file, it prunes the
+// spool files ("<pid>-<start time>.jsonl" and their ".1" segments) of processes that have ended,
+// oldest first, until the folder holds at most folderFileCap of them. A file whose process still
+// runs is never removed (a pid in use counts as running, even when it was reused).
+//
+// Failures to open or to write (a read-only folder, a full disk) are said once on stderr, and again
+// only after a write has worked since.
+//
 // Any thread: each line goes out in one locked write, so lines from several threads never mix.
 #include <atomic>
 #include <cstddef>
@@ -29,6 +37,8 @@ public:
     static constexpr std::size_t defaultCapacity = 1024 * 1024;
     // Every spool holds at least this much, so a capacity below it is raised to it.
     static constexpr std::size_t minimumCapacity = 4096;
+    // Spool files an opening spool leaves in its folder, unless running processes hold more.
+    static constexpr std::size_t folderFileCap = 32;
 
     // The process's spool at the default path. Made at first use, never destroyed.
     static std::shared_ptr<ReportSpool> shared();
@@ -48,8 +58,9 @@ public:
     std::vector<std::string> files() const;
     std::size_t capacity() const { return segmentLimit_ * 2; }
 
-    // Appends `line` and a newline. False when the file cannot be opened or written; the first
-    // failure to open says so once on stderr and later appends fail quietly.
+    // Appends `line` and a newline. False when the file cannot be opened or written; a failure to
+    // open says so once on stderr and later appends fail quietly; a failed write says so once
+    // for each run of failures.
     bool append(std::string_view line);
 
     // The open descriptor (opening the file when needed); -1 when it cannot be opened.
@@ -63,6 +74,7 @@ private:
     int openLocked();
     bool rotateLocked();
     bool writeLocked(int fd, std::string_view text);
+    void pruneFolderLocked() const;
 
     const std::string path_;
     const std::string previousPath_;
@@ -72,6 +84,7 @@ private:
     int retiredFd_ = -1;
     std::size_t size_ = 0;  // of the current segment
     bool failed_ = false;
+    bool writeFailing_ = false;  // the last write failed and said so
     std::atomic<int> published_{-1};
     static_assert(std::atomic<int>::is_always_lock_free);
 };

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace velmora::e2e {
@@ -19,6 +20,19 @@ std::string readFile(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The program and arguments of the process at /proc/<pid>; empty for a zombie (it has ended).
+std::vector<std::string> commandLineOf(const fs::path& procEntry) {
+    std::vector<std::string> parts;
+    std::stringstream stream(readFile(procEntry / "cmdline"));
+    for (std::string part; std::getline(stream, part, '\0');) parts.push_back(part);
+    return parts;
+}
+
+std::string programOf(pid_t pid) {
+    auto parts = commandLineOf(fs::path("/proc") / std::to_string(pid));
+    return parts.empty() ? std::string() : parts.front();
 }
 
 // The Info.plist with the text after <key>CFBundleIdentifier</key> extended by `suffix`.
@@ -86,7 +100,16 @@ AppBundleCopy::AppBundleCopy(const std::string& suffix, const std::map<std::stri
 }
 
 AppBundleCopy::~AppBundleCopy() {
-    for (const auto& process : processes()) ::kill(process.pid, SIGKILL);
+    // Only processes of this copy's executable (none but this test's instances and the observers
+    // they started can run it), each through a pidfd taken before its program is checked again:
+    // a pid that ended and was reused since the scan is never signalled.
+    const auto program = executable().string();
+    for (const auto& process : processes()) {
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, process.pid, 0));
+        if (fd < 0) continue;
+        if (programOf(process.pid) == program) ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
+        ::close(fd);
+    }
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
 }
@@ -106,11 +129,7 @@ std::vector<AppBundleCopy::Process> AppBundleCopy::processes() const {
     for (const auto& entry : fs::directory_iterator("/proc", error)) {
         const auto name = entry.path().filename().string();
         if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-        // A zombie has no command line any more: it has ended.
-        const auto text = readFile(entry.path() / "cmdline");
-        std::vector<std::string> parts;
-        std::stringstream stream(text);
-        for (std::string part; std::getline(stream, part, '\0');) parts.push_back(part);
+        auto parts = commandLineOf(entry.path());
         if (parts.empty() || parts.front() != program) continue;
         found.push_back({static_cast<pid_t>(std::stol(name)), {parts.begin() + 1, parts.end()}});
     }

@@ -97,10 +97,10 @@ TEST(UserDefaultsCrossProcessTest, ReaderOnlyEverSeesCompleteVersionsOfAWriterKi
     EXPECT_TRUE(isComplete(*state));
     EXPECT_GE(*state->get("counter").intValue(), last);
 
-    // And the next write still works and clears what the killed writer left behind.
-    ASSERT_TRUE(after.set("state", stateFor(1)));
+    // Reading it already cleared what the killed writer left behind, and the next write works.
     for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
+    ASSERT_TRUE(after.set("state", stateFor(1)));
     EXPECT_TRUE(isComplete(
         *UserDefaults(std::make_shared<JsonFileUserDefaultsStore>(path)).dictionaryForKey("state")));
 }

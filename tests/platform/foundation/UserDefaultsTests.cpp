@@ -20,6 +20,7 @@ namespace {
 
 using testing_support::readWholeFile;
 using testing_support::TemporaryDirectory;
+using namespace std::string_literals;
 
 struct Thing : Object {};
 
@@ -273,6 +274,9 @@ INSTANTIATE_TEST_SUITE_P(Table, UserDefaultsBadFileTest,
                                          BadFileCase{"invalid_utf8", "{\"a\": \"\xff\xfe\", \"b\": 1}"},
                                          BadFileCase{"overlong_utf8", "{\"a\": \"\xc0\xaf\"}"},
                                          BadFileCase{"number_out_of_range", R"({"a": 1e999})"},
+                                         BadFileCase{"nul_after_the_object", "{\"a\": 1}\0{\"b\": 2}"s},
+                                         BadFileCase{"nul_inside_the_object", "{\"a\": 1,\0 \"b\": 2}"s},
+                                         BadFileCase{"nul_at_the_end", "{\"a\": 1}\n\0"s},
                                          BadFileCase{"too_deep", std::string(100000, '[')},
                                          BadFileCase{"too_deep_objects", nestedObjects(300)}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
