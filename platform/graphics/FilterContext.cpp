@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -28,17 +29,24 @@ std::shared_ptr<const BitmapImage> FilterContext::createImage(const FilterImage&
 
     const auto width = static_cast<std::size_t>(columns), height = static_cast<std::size_t>(rows);
     auto out = std::make_shared<BitmapImage>(width, height, bytesPerRow(width));
-    // Column by column, top row first: each recipe step then computes a whole column in one pass.
-    std::vector<FilterColor> column(height);
+    // Column by column, top row first, a run of rows at a time: each recipe step computes a run
+    // in one pass, and the buffers along the way stay small (large ones would make the heap grow
+    // and shrink on every rendering).
+    constexpr std::size_t runRows = 256;
+    std::vector<FilterColor> run(std::min(height, runRows));
     for (std::size_t x = 0; x < width; ++x) {
-        image.sampleLine({x0 + static_cast<double>(x) + 0.5, y1 - 0.5}, {0, -1}, column);
-        for (std::size_t row = 0; row < height; ++row) {
-            std::uint8_t* p = out->row(row) + x * 4;
-            const FilterColor& c = column[row];
-            p[0] = toByte(c.r);
-            p[1] = toByte(c.g);
-            p[2] = toByte(c.b);
-            p[3] = toByte(c.a);
+        for (std::size_t first = 0; first < height; first += runRows) {
+            const std::size_t rowsInRun = std::min(runRows, height - first);
+            const std::span<FilterColor> colours(run.data(), rowsInRun);
+            image.sampleLine({x0 + static_cast<double>(x) + 0.5, y1 - 0.5 - static_cast<double>(first)}, {0, -1}, colours);
+            for (std::size_t k = 0; k < rowsInRun; ++k) {
+                std::uint8_t* p = out->row(first + k) + x * 4;
+                const FilterColor& c = colours[k];
+                p[0] = toByte(c.r);
+                p[1] = toByte(c.g);
+                p[2] = toByte(c.b);
+                p[3] = toByte(c.a);
+            }
         }
     }
     return out;

@@ -151,8 +151,9 @@ TEST(FilterContextTest, RenderingAColumnEvaluatesOnlyThatColumn) {
     ASSERT_NE(FilterContext().createImage(*filter->outputImage(), Rect(0, 0, 1, 3600)), nullptr);
     EXPECT_GT(probe->rightmost, 0);
     EXPECT_LT(probe->rightmost, 1);
-    // Each of the two inputs reads each pixel of its column once, not once per output row.
-    EXPECT_LE(probe->samples, 2u * 2880u);
+    // Each of the two inputs reads each pixel of its column about once (runs of rows share a row
+    // at their edges), not twice per output row.
+    EXPECT_LE(probe->samples, 2u * 2880u * 21u / 20u);
 }
 
 } // namespace
