@@ -192,7 +192,7 @@ TEST_F(ObserverProcessE2e, AManualLaunchNextToALoneObserverAdoptsIt) {
     const auto processes = bundle.processes();
     ASSERT_EQ(processes.size(), 2u);
     for (const auto& process : processes) EXPECT_TRUE(process.pid == next->pid() || process.pid == observerPid);
-    EXPECT_FALSE(next->waitForLine("--observerMode, hidden", 0ms)) << "launched a second observer";
+    EXPECT_FALSE(next->waitForLine("--observerMode, hidden", 100ms)) << "launched a second observer";
 
     // Its quit ends the adopted observer first, as its own: no crash-mode form for a requested end.
     const auto formsBefore = std::count_if(app->lines().begin(), app->lines().end(), [](const std::string& line) {

@@ -48,13 +48,13 @@ protected:
     }
 
     // Polls the process table until `done` holds or `limit` has passed; fails the test when more
-    // than two processes of the bundle ever run.
-    bool watchProcesses(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    // than `most` processes of the bundle ever run.
+    bool watchProcesses(std::chrono::milliseconds limit, const std::function<bool()>& done, std::size_t most = 2) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
             const auto running = bundle.processes().size();
-            EXPECT_LE(running, 2u) << "a chain of launches";
-            if (running > 2) return false;
+            EXPECT_LE(running, most) << "a chain of launches";
+            if (running > most) return false;
             if (done()) return true;
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(20ms);
@@ -82,10 +82,11 @@ TEST_P(RegistryFallback, KeepsOneMainInstanceAndOneObserver) {
               std::string::npos)
         << log;
 
-    // A launch by hand finds both in the registry's new place and quits by itself.
+    // A launch by hand finds both in the registry's new place and quits by itself, launching
+    // nothing.
     auto third = start("third", runtimeFolder);
     std::optional<int> status;
-    EXPECT_TRUE(watchProcesses(startTimeout, [&] { return (status = third->waitForExit(0ms)).has_value(); }));
+    EXPECT_TRUE(watchProcesses(startTimeout, [&] { return (status = third->waitForExit(0ms)).has_value(); }, 3));
     EXPECT_EQ(status, 0) << stderrOf("third");
     EXPECT_EQ(bundle.processes().size(), 2u);
 
@@ -105,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         Unusable{"ReadOnlyRuntimeFolder",
                  [](const fs::path& runtime) {
                      // Root ignores permission bits; procfs refuses even root. This process's
-                     // fdinfo folder is private (mode 0500) and its owner's.
-                     if (::geteuid() == 0) return "/proc/" + std::to_string(::getpid()) + "/fdinfo";
+                     // descriptor folder is private (mode 0500) and its owner's.
+                     if (::geteuid() == 0) return "/proc/" + std::to_string(::getpid()) + "/fd";
                      fs::permissions(runtime, fs::perms::owner_read | fs::perms::owner_exec);
                      return runtime.string();
                  }}),

@@ -72,7 +72,7 @@ protected:
                 if (apps[i]->pid() == process.pid) main = i;
         }
         if (!main || observer < 0) return std::nullopt;
-        if (!apps[*main]->waitForLine("(pid " + std::to_string(observer) + ") " + observerLaunched, 0ms)) return std::nullopt;
+        if (!apps[*main]->waitForLine("(pid " + std::to_string(observer) + ") " + observerLaunched, 50ms)) return std::nullopt;
         const auto watching = "ObserverApp:\twatching the main instance (pid " + std::to_string(apps[*main]->pid()) + ")";
         if (stderrOf(names[*main]).find(watching) == std::string::npos) return std::nullopt;
         return Pair{*main, observer};

@@ -370,7 +370,7 @@ TEST_F(RegistryFolderTest, PassesOverPlacesThatCannotHoldTheRegistry) {
     // A folder no one may write in, not even root (who ignores permission bits): procfs.
     std::string readOnly = base + "/read-only";
     if (::geteuid() == 0) {
-        readOnly = "/proc/self/fdinfo";
+        readOnly = "/proc/self/fd";
     } else {
         fs::create_directory(readOnly);
         fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
