@@ -9,7 +9,8 @@
 #
 # The bundle is copied (executable and Info.plist; resources linked) into a temporary folder with
 # its own settings, state and runtime folders, so the registry holds only this run's instances.
-# Only processes of that copy are signalled, by pid.
+# Only processes of that copy are signalled, by pid. KEEP=1 leaves the folder (with the instances'
+# standard error) for inspection.
 set -u
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -20,7 +21,7 @@ counts="2 3 4 5"
 rounds=10
 limit=30
 
-usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit "${1:-0}"; }
+usage() { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit "${1:-0}"; }
 
 while [ $# -gt 0 ]; do
     case "$1" in
