@@ -1,15 +1,17 @@
 #pragma once
-// The registry of our own processes: a per-user runtime folder ($XDG_RUNTIME_DIR/velmora-processes,
-// else /tmp/velmora-<uid>/processes; mode 0700, owned by this user) where every instance of one of
+// The registry of our own processes: a private per-user folder (mode 0700, owned by this user;
+// the first of candidateFolders() that can be made and written) where every instance of one of
 // our bundles enters itself at start, one small file per process (RegistryEntry). Lookups never
 // read every process of the machine: they read the folder only when it changed (an inotify watch;
 // a file's modification time would miss two changes within one timestamp tick) and check each new
 // entry once: a pidfd for the process, its start time and owner from /proc/<pid>/stat (same user
 // only), its executable inside the entry's bundle, and that bundle's identifier. After that the
 // pidfd alone says whether the process still runs. Entries of ended processes are removed by the
-// first reader that finds them. Without a usable folder the registry is empty. Internal to
-// platform/appkit. Any thread.
+// first reader that finds them. A folder that cannot be read keeps what was known of it: "could not
+// read" never reads as "nobody runs". Without any usable folder the registry is empty, and says
+// so. Internal to platform/appkit. Any thread.
 #include "platform/appkit/BundleProcesses.h"
+#include "platform/appkit/InstanceRole.h"
 
 #include <map>
 #include <memory>
@@ -28,12 +30,39 @@ public:
     struct Member {
         BundleProcess process;
         std::shared_ptr<ProcessHandle> handle;  // opened when the entry was checked
+        InstanceRole role = InstanceRole::undecided;
+        std::optional<pid_t> observer = std::nullopt;  // a main instance's: 0 while it is being launched
     };
 
-    // The registry in the user's runtime folder; made at first use and never destroyed.
+    // Holds the folder's lock while it lives: joins and launch turns take place one at a time
+    // across processes. Not held when the folder has no usable lock file.
+    class Turn {
+    public:
+        Turn() = default;
+        explicit Turn(const std::string& folder);
+        ~Turn();
+        Turn(Turn&& other) noexcept;
+        Turn& operator=(Turn&& other) noexcept;
+        bool held() const { return fd_ >= 0; }
+
+    private:
+        int fd_ = -1;
+    };
+
+    // The registry in the first usable of candidateFolders(); chosen at first use, with one
+    // diagnostic that names every place passed over and why; never destroyed.
     static ProcessRegistry& shared();
-    // The user's runtime folder for the registry, made when missing; none when it cannot be made
-    // or is not this user's alone.
+    // Where the registry may live, most preferred first: the user's runtime folder
+    // ($XDG_RUNTIME_DIR/velmora-processes, when that folder is private), a folder of this user's
+    // own in /tmp (/tmp/velmora-<uid>/processes), then one in the user's cache folder
+    // ($XDG_CACHE_HOME or ~/.cache, /velmora-<uid>-processes).
+    static std::vector<std::string> candidateFolders();
+    // The first of `candidates` that is (or can be made) a private folder of this user in a parent
+    // no one else may write, and in which files can be written and locked; each one passed over
+    // adds a line to `refused` saying why. None when no candidate works.
+    static std::optional<std::string> firstUsableFolder(const std::vector<std::string>& candidates,
+                                                        std::vector<std::string>* refused = nullptr);
+    // firstUsableFolder(candidateFolders()).
     static std::optional<std::string> defaultFolder();
 
     // A registry over `folder` (tests); none: always empty.
@@ -51,11 +80,22 @@ public:
     std::optional<BundleProcess> add(pid_t pid);
     // Removes the entry of that process, if any.
     void remove(const BundleProcess& process);
+    // Rewrites the entry of a process entered before with its role (and, for a main instance, its
+    // observer). False when it cannot be written.
+    bool record(const BundleProcess& process, InstanceRole role, std::optional<pid_t> observer);
+    // Waits for the folder's lock (see Turn). Not held without a folder.
+    Turn takeTurn() const;
 
     // The running, checked members with that bundle identifier, by ascending process identifier.
     std::vector<Member> members(const std::string& bundleIdentifier);
     // The running, checked member with that process identifier.
     std::optional<Member> member(pid_t pid);
+    // Whether the last look at the folder could read it (always false without a folder).
+    bool readable();
+
+    // A running process of this user with that bundle identifier, checked as an entry would be but
+    // without one (it has no role): for a process the registry cannot hold or has not seen.
+    static std::optional<Member> inspect(pid_t pid, const std::string& bundleIdentifier);
 
 private:
     // Reads the folder again when it changed since the last time (or cannot be watched).
@@ -73,6 +113,7 @@ private:
     std::mutex mutex_;
     int watchFd_ = -1;
     bool listed_ = false;
+    bool readFailed_ = false;
     // By entry file name; none for an entry that did not pass the checks (checked again when the
     // file changes).
     std::map<std::string, std::optional<Member>> known_;

@@ -26,9 +26,12 @@ bool isDigits(std::string_view text) {
 } // namespace
 
 std::string RegistryEntry::text() const {
-    return "pid=" + std::to_string(pid) + "\nstart=" + std::to_string(startTime) +
+    std::string out = "pid=" + std::to_string(pid) + "\nstart=" + std::to_string(startTime) +
            "\norder=" + std::to_string(launchOrder) + "\nidentifier=" + bundleIdentifier +
            "\npath=" + bundlePath + "\n";
+    if (role != InstanceRole::undecided) out += "role=" + std::string(instanceRoleText(role)) + "\n";
+    if (role == InstanceRole::main && observer) out += "observer=" + std::to_string(*observer) + "\n";
+    return out;
 }
 
 std::string RegistryEntry::fileName() const {
@@ -43,7 +46,9 @@ bool RegistryEntry::isEntryName(std::string_view name) {
 std::optional<RegistryEntry> RegistryEntry::parse(std::string_view text) {
     if (text.size() > maximumSize) return std::nullopt;
     std::optional<std::uint64_t> pid, start, order;
+    std::optional<std::uint64_t> observer;
     std::optional<std::string_view> identifier, path;
+    std::optional<InstanceRole> role;
     while (!text.empty()) {
         const auto end = text.find('\n');
         if (end == std::string_view::npos) return std::nullopt;  // only whole lines
@@ -69,12 +74,23 @@ std::optional<RegistryEntry> RegistryEntry::parse(std::string_view text) {
         } else if (key == "path" && !path) {
             if (value.empty() || value.front() != '/') return std::nullopt;
             path = value;
+        } else if (key == "role" && !role) {
+            role = instanceRoleFromText(value);
+            if (!role) return std::nullopt;
+        } else if (key == "observer" && !observer) {
+            observer = parseDecimal(value);
+            if (!observer || *observer > static_cast<std::uint64_t>(INT_MAX)) return std::nullopt;
         } else {
             return std::nullopt;
         }
     }
     if (!pid || !start || !order || !identifier || !path) return std::nullopt;
-    return RegistryEntry{static_cast<pid_t>(*pid), *start, *order, std::string(*identifier), std::string(*path)};
+    // Only a main instance keeps an observer.
+    if (observer && role != InstanceRole::main) return std::nullopt;
+    RegistryEntry entry{static_cast<pid_t>(*pid), *start, *order, std::string(*identifier), std::string(*path)};
+    entry.role = role.value_or(InstanceRole::undecided);
+    if (observer) entry.observer = static_cast<pid_t>(*observer);
+    return entry;
 }
 
 } // namespace platform

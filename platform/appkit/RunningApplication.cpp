@@ -101,6 +101,11 @@ std::shared_ptr<RunningApplication> RunningApplicationRegistry::current() {
     return *instance;
 }
 
+std::optional<BundleProcess> RunningApplicationRegistry::ownProcess() {
+    current();
+    return ownEntry();
+}
+
 std::shared_ptr<RunningApplication> RunningApplicationRegistry::forRegisteredProcess(const ProcessRegistry::Member& member) {
     const auto& process = member.process;
     // This process's own object knows its identifier; no system call per member.
@@ -206,7 +211,14 @@ std::shared_ptr<RunningApplication> RunningApplication::withProcessIdentifier(pi
     if (pid == ::getpid()) return current();
     if (auto simulated = Desktop::current()->application(pid))
         return RunningApplicationRegistry::forDesktopApplication(*simulated);
-    if (auto member = ProcessRegistry::shared().member(pid)) return RunningApplicationRegistry::forRegisteredProcess(*member);
+    auto& registry = ProcessRegistry::shared();
+    if (auto member = registry.member(pid)) return RunningApplicationRegistry::forRegisteredProcess(*member);
+    // Without a registry an instance of our own bundle is checked directly, so that the one asked
+    // for by number (an observer to adopt) is still found.
+    if (!registry.folder())
+        if (const auto identifier = current()->bundleIdentifier())
+            if (auto member = ProcessRegistry::inspect(pid, *identifier))
+                return RunningApplicationRegistry::forRegisteredProcess(*member);
     return nullptr;
 }
 

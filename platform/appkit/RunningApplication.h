@@ -36,7 +36,8 @@ public:
     // process-identifier order, then the desktop's applications in the desktop's order.
     static std::vector<std::shared_ptr<RunningApplication>> runningApplications(const std::string& bundleIdentifier);
     // Null when no such application runs. pid <= 0 gives null. Real processes are found only
-    // when they are in the registry.
+    // when they are in the registry, or, when no registry can be used, are instances of this
+    // process's own bundle.
     static std::shared_ptr<RunningApplication> withProcessIdentifier(pid_t pid);
 
     pid_t processIdentifier() const { return pid_; }

@@ -19,6 +19,8 @@ class RunningApplicationRegistry {
 public:
     // This process; it enters the registry of our processes when it belongs to a bundle.
     static std::shared_ptr<RunningApplication> current();
+    // This process's registry entry as it joined; none when it could not join.
+    static std::optional<BundleProcess> ownProcess();
     // A checked member of the registry of our processes.
     static std::shared_ptr<RunningApplication> forRegisteredProcess(const ProcessRegistry::Member& member);
     // One of the desktop's applications.

@@ -127,8 +127,12 @@ TEST_F(ObserverProcessE2e, ATerminationSignalToTheObserverEndsItAlone) {
     ::kill(observerPid, SIGTERM);
     ASSERT_TRUE(app->waitForLine("[observer] app: terminated", exitTimeout)) << ::testing::PrintToString(app->lines());
     ASSERT_TRUE(waitUntilGone(observerPid));
-    // The main instance runs on, and its own quit then ends at once.
+    // The main instance runs on without a watchdog. It still counts with the observer it had, so
+    // a launch by hand now quits rather than becoming a second main instance.
+    auto another = start("another");
+    EXPECT_EQ(another->waitForExit(startTimeout), 0) << stderrOf("another");
     EXPECT_EQ(::kill(app->pid(), 0), 0);
+    // Its own quit then ends at once.
     app->signal(SIGTERM);
     EXPECT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf("main");
     EXPECT_EQ(stderrOf("main").find("ObserverApp:\tthe main instance"), std::string::npos);
@@ -164,6 +168,45 @@ TEST_F(ObserverProcessE2e, AKilledMainInstanceGetsExactlyOneCrashModeFormAndTheO
               1)
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(waitUntilGone(observerPid));
+    EXPECT_TRUE(bundle.processes().empty());
+}
+
+// An observer left alone (its main instance killed, the crash-mode form open) is taken up by the
+// next main instance launched by hand: one main instance and one observer again, not a second
+// observer beside a lingering one.
+TEST_F(ObserverProcessE2e, AManualLaunchNextToALoneObserverAdoptsIt) {
+    auto app = start("main");
+    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(launched);
+    ASSERT_TRUE(waitUntilObserving("main")) << stderrOf("main");
+    const pid_t observerPid = pidInTraceLine(*launched);
+    app->signal(SIGKILL);
+    app->waitForExit(exitTimeout);
+    ASSERT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout));
+
+    auto next = start("next");
+    ASSERT_TRUE(next->waitForLine(helperEnabled, startTimeout)) << stderrOf("next");
+    // The observer (writing to the first instance's standard error) now watches the new one.
+    const auto takenUp = "ObserverApp:\ttaken up by the main instance (pid " + std::to_string(next->pid()) + ")";
+    ASSERT_TRUE(waitForStderr("main", takenUp)) << stderrOf("main");
+    const auto processes = bundle.processes();
+    ASSERT_EQ(processes.size(), 2u);
+    for (const auto& process : processes) EXPECT_TRUE(process.pid == next->pid() || process.pid == observerPid);
+    EXPECT_FALSE(next->waitForLine("--observerMode, hidden", 100ms)) << "launched a second observer";
+
+    // Its quit ends the adopted observer first, as its own: no crash-mode form for a requested end.
+    const auto formsBefore = std::count_if(app->lines().begin(), app->lines().end(), [](const std::string& line) {
+        return line.find("showing feedback form (crash mode)") != std::string::npos;
+    });
+    next->signal(SIGTERM);
+    EXPECT_EQ(next->waitForExit(exitTimeout), 0) << stderrOf("next");
+    ASSERT_TRUE(waitUntilGone(observerPid));
+    app->waitForLine("[observer] app: terminated", exitTimeout);
+    EXPECT_EQ(std::count_if(app->lines().begin(), app->lines().end(),
+                            [](const std::string& line) {
+                                return line.find("showing feedback form (crash mode)") != std::string::npos;
+                            }),
+              formsBefore);
     EXPECT_TRUE(bundle.processes().empty());
 }
 

@@ -1,28 +1,33 @@
-// Instances of the bundle launched at the same moment decide as if they had been launched one
-// after the other: of three, two stay and one quits by itself (it finds two others before it).
+// Launches of the bundle at the same moment (a login item and a double click, say) settle to one
+// main instance and one observer, however many there are: every other launch asks to quit and
+// ends, launching no observer of its own, and the one observer watches the main instance that
+// launched it.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
+#include "tests/e2e/TraceLines.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
-#include <unistd.h>
 #include <optional>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
 
 namespace velmora::e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto startTimeout = 90s;  // three sanitizer builds starting at once are slow
-constexpr auto exitTimeout = 30s;
-constexpr int rounds = 4;
-const std::string helperEnabled = "banner: posted \"Helper Enabled\"";
+constexpr int rounds = 3;
+const std::string observerLaunched = "--observerMode, hidden";
 
-class SimultaneousLaunch : public ::testing::Test {
+class SimultaneousLaunch : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         // A runtime folder of its own, so the registry holds only this test's instances.
@@ -31,57 +36,97 @@ protected:
     }
 
     std::unique_ptr<AppProcess> start(const std::string& name) {
-        return std::make_unique<AppProcess>(
-            bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
-            std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (bundle.folder() / "config").string()},
-                                               {"XDG_STATE_HOME", (bundle.folder() / "state").string()},
-                                               {"XDG_RUNTIME_DIR", runtime.string()},
-                                               {"VELMORA_DESKTOP", ""}},
-            bundle.folder() / (name + ".stderr"));
+        auto environment = bundle.environment();
+        environment["XDG_RUNTIME_DIR"] = runtime.string();
+        return std::make_unique<AppProcess>(bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
+                                            environment, bundle.folder() / (name + ".stderr"));
+    }
+
+    std::string stderrOf(const std::string& name) const {
+        std::ifstream in(bundle.folder() / (name + ".stderr"));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    struct Pair {
+        std::size_t main;  // index of the started instance that stayed
+        pid_t observer;
+        bool operator==(const Pair&) const = default;
+    };
+
+    // The roles once settled: exactly two processes of the bundle, one of the instances started
+    // and the one observer it launched, watching it (the observer writes to its launcher's
+    // standard error). None until then.
+    std::optional<Pair> settled(std::vector<std::unique_ptr<AppProcess>>& apps, const std::vector<std::string>& names) {
+        const auto processes = bundle.processes();
+        if (processes.size() != 2) return std::nullopt;
+        std::optional<std::size_t> main;
+        pid_t observer = -1;
+        for (const auto& process : processes) {
+            if (process.arguments == std::vector<std::string>{"--observerMode"}) {
+                observer = process.pid;
+                continue;
+            }
+            for (std::size_t i = 0; i < apps.size(); ++i)
+                if (apps[i]->pid() == process.pid) main = i;
+        }
+        if (!main || observer < 0) return std::nullopt;
+        if (!apps[*main]->waitForLine("(pid " + std::to_string(observer) + ") " + observerLaunched, 50ms)) return std::nullopt;
+        const auto watching = "ObserverApp:\twatching the main instance (pid " + std::to_string(apps[*main]->pid()) + ")";
+        if (stderrOf(names[*main]).find(watching) == std::string::npos) return std::nullopt;
+        return Pair{*main, observer};
     }
 
     AppBundleCopy bundle{".launch" + std::to_string(::getpid())};
     std::filesystem::path runtime = bundle.folder() / "runtime";
 };
 
-TEST_F(SimultaneousLaunch, AtLeastOneOfThreeQuitsAndAMainInstanceStays) {
+TEST_P(SimultaneousLaunch, SettleToOneMainInstanceWatchedByTheObserverItLaunched) {
+    const int count = GetParam();
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::string> names;
         std::vector<std::unique_ptr<AppProcess>> apps;
-        for (int i = 0; i < 3; ++i) apps.push_back(start("round" + std::to_string(round) + "-" + std::to_string(i)));
-        for (std::size_t i = 0; i < apps.size(); ++i)
-            ASSERT_TRUE(apps[i]->waitForLine(helperEnabled, startTimeout)) << "instance " << i;
-
-        // The one that came last finds two others before it (two main instances, or one with its
-        // observer) and asks to quit after completing its launch; which ones quit depends on how
-        // the three and their observers were scheduled, but the first to join always stays.
-        std::vector<bool> quit(apps.size(), false);
-        std::size_t quitters = 0;
-        for (auto waited = 0ms; quitters == 0 && waited < startTimeout; waited += 50ms)
-            for (std::size_t i = 0; i < apps.size(); ++i)
-                if (!quit[i])
-                    if (auto status = apps[i]->waitForExit(i == 0 ? 50ms : 0ms)) {
-                        EXPECT_EQ(*status, 0) << "instance " << i;
-                        quit[i] = true;
-                        ++quitters;
-                    }
-        ASSERT_GE(quitters, 1u) << "no instance quit";
-        // Give a second quitter the time its quit request takes.
-        for (std::size_t i = 0; i < apps.size(); ++i)
-            if (!quit[i])
-                if (auto status = apps[i]->waitForExit(1s)) {
-                    EXPECT_EQ(*status, 0) << "instance " << i;
-                    quit[i] = true;
-                    ++quitters;
-                }
-        EXPECT_LE(quitters, 2u) << "every instance quit";
-        for (std::size_t i = 0; i < apps.size(); ++i) {
-            if (quit[i]) continue;
-            apps[i]->signal(SIGTERM);
-            EXPECT_EQ(apps[i]->waitForExit(exitTimeout), 0) << "instance " << i;
+        const auto started = std::chrono::steady_clock::now();
+        for (int i = 0; i < count; ++i) {
+            names.push_back("round" + std::to_string(round) + "-" + std::to_string(i));
+            apps.push_back(start(names.back()));
         }
+
+        std::optional<Pair> pair;
+        for (const auto deadline = started + startTimeout; !pair && std::chrono::steady_clock::now() < deadline;) {
+            pair = settled(apps, names);
+            if (!pair) std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(pair) << "processes: " << bundle.processes().size();
+        // A figure to read, not a limit: speed is measured by bench/process/launch-settle-bench.sh.
+        std::cout << count << " launches settled in "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
+                  << " ms\n";
+
+        // Every other launch completed its start, asked to quit and ended cleanly.
+        for (std::size_t i = 0; i < apps.size(); ++i) {
+            if (i == pair->main) continue;
+            EXPECT_EQ(apps[i]->waitForExit(exitTimeout), 0) << "instance " << i;
+            EXPECT_TRUE(apps[i]->waitForLine(helperEnabled, 0ms)) << "instance " << i;
+        }
+        // Settled for good: the same pair, and only the main instance ever launched an observer.
+        EXPECT_EQ(settled(apps, names), pair);
+        for (std::size_t i = 0; i < apps.size(); ++i)
+            EXPECT_EQ(std::count_if(apps[i]->lines().begin(), apps[i]->lines().end(),
+                                    [](const std::string& line) { return line.find(observerLaunched) != std::string::npos; }),
+                      i == pair->main ? 1 : 0)
+                << "instance " << i;
+
+        apps[pair->main]->signal(SIGTERM);
+        EXPECT_EQ(apps[pair->main]->waitForExit(exitTimeout), 0) << stderrOf(names[pair->main]);
+        EXPECT_TRUE(bundle.processes().empty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Launches, SimultaneousLaunch, ::testing::Values(2, 3, 4, 5),
+                         [](const auto& testCase) { return std::to_string(testCase.param) + "AtOnce"; });
 
 } // namespace
 } // namespace velmora::e2e

@@ -21,6 +21,7 @@
 #include "framework/presentation/monitor/PresentationChangeEventHandlerProtocol.h"
 #include "framework/presentation/parsing/SpecsParserFactoryProtocol.h"
 #include "platform/appkit/Application.h"
+#include "platform/appkit/InstanceRoles.h"
 #include "platform/appkit/RunningApplication.h"
 #include "platform/appkit/Window.h"
 #include "platform/appkit/WindowController.h"
@@ -86,9 +87,14 @@ VelmoraApp::VelmoraApp(const ApplicationConfigurationProtocol& configuration)
         presentationSlideSpecificationsParser_ =
             factory->presentationSlideSpecificationsParser(configuration.pollSpecificationsExtensionParsers());
 
-    // A failed launch leaves none: quitting then terminates at once.
-    const bool wantsObserver = !configuration.noObserverMode() && configuration.observerApplicationManager();
+    // A failed launch leaves none: quitting then terminates at once. A process that asked to quit
+    // at its start needs no watchdog: launching one would only make one more process to end.
+    const bool quitting = platform::InstanceRoles::role() == platform::InstanceRole::quitting;
+    const bool wantsObserver =
+        !configuration.noObserverMode() && configuration.observerApplicationManager() && !quitting;
     if (wantsObserver) observerApplication_ = configuration.observerApplicationManager()->requestObserverApplication();
+    // Launches from now on count this main instance with the observer it has (or none).
+    platform::InstanceRoles::recordObserver(observerApplication_);
 
     noErrorCheckUpdate_ = configuration.noErrorCheckUpdate();
     errorHandler_ = configuration.errorHandler();

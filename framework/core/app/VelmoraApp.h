@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace platform {
+class LaunchTurn;
 class RunningApplication;
 }
 
@@ -128,6 +129,9 @@ private:
     explicit VelmoraApp(const ApplicationConfigurationProtocol& configuration);
 
     static void publishShared(std::shared_ptr<VelmoraApp> app);
+    // The main instance an observer started at this turn watches: the one that launched it, else
+    // the first main instance counted, else the first instance counted.
+    static std::shared_ptr<platform::RunningApplication> instanceToWatch(const platform::LaunchTurn& turn);
     // Runs on every change the held observer process reports: terminates once quitting.
     static void terminationCheck();
     static void updateDockIcon();

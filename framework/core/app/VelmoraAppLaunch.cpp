@@ -16,11 +16,15 @@
 #include "framework/presentation/model/VelmoraKeys.h"
 #include "framework/presentation/parsing/SlidesServiceBaseURL.h"
 #include "platform/appkit/Application.h"
+#include "platform/appkit/InstanceRole.h"
+#include "platform/appkit/LaunchTurn.h"
 #include "platform/appkit/RunningApplication.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/MoveToApplications.h"
+
+#include <optional>
 
 namespace velmora {
 
@@ -39,25 +43,40 @@ std::int32_t VelmoraApp::initialize() {
 
 void VelmoraApp::applicationDidFinishLaunching(const platform::Notification& notification) {
     // Without a bundle identifier no other instance can be told apart, so none is counted.
-    // Only instances that started before this one count: launches at the same moment then decide
-    // as if one had followed the other, and the earliest of them always stays.
-    std::vector<std::shared_ptr<platform::RunningApplication>> others;
-    if (auto identifier = platform::Bundle::main()->identifier()) {
-        const auto current = platform::RunningApplication::current();
-        for (auto& running : platform::RunningApplication::runningApplications(*identifier))
-            if (running && running->processIdentifier() != current->processIdentifier() &&
-                running->launchedBefore(*current))
-                others.push_back(running);
-    }
+    // Otherwise the count and the role it gives are one turn in the registry: launches at the same
+    // moment decide one after the other, and each sees the roles taken before it.
+    const auto identifier = platform::Bundle::main()->identifier();
+    std::optional<platform::LaunchTurn> turn;
+    if (identifier) turn.emplace(*identifier);
+    const auto others = turn ? turn->others().size() : 0;
 
-    const auto path = LaunchPath::choose(platform::ProcessInfo::processInfo().arguments(), others.size());
+    const auto path = LaunchPath::choose(platform::ProcessInfo::processInfo().arguments(), others);
+    std::shared_ptr<platform::RunningApplication> watched;
+    if (turn) {
+        if (path.observerMode) watched = instanceToWatch(*turn);
+        turn->settle(path.requestsTermination ? platform::InstanceRole::quitting
+                     : path.observerMode      ? platform::InstanceRole::observer
+                                              : platform::InstanceRole::main);
+        turn.reset();
+    }
     // Delivered later through the main loop; the rest of this handler still runs.
     if (path.requestsTermination) platform::RunningApplication::current()->terminate();
     if (path.observerMode) {
-        ObserverApp::launch(notification, others.front());
+        ObserverApp::launch(notification, watched);
         return;
     }
     launch(notification, nullptr);
+}
+
+std::shared_ptr<platform::RunningApplication> VelmoraApp::instanceToWatch(const platform::LaunchTurn& turn) {
+    // The main instance that launched this observer, even when it has asked to quit: it ends its
+    // observer before it goes.
+    if (auto launcher = turn.launcher()) return launcher;
+    for (const auto& other : turn.others())
+        if (other.application && other.role == platform::InstanceRole::main) return other.application;
+    for (const auto& other : turn.others())
+        if (other.application) return other.application;
+    return nullptr;
 }
 
 const platform::Dictionary& VelmoraApp::registeredDefaults() {

@@ -8,6 +8,7 @@
 #include "framework/presentation/model/SlideSourceDetails.h"
 
 #include "platform/appkit/Application.h"
+#include "platform/appkit/InstanceRoles.h"
 #include "platform/appkit/RunningApplication.h"
 #include "platform/appkit/Window.h"
 #include "platform/appkit/WindowController.h"
@@ -59,6 +60,7 @@ void ObserverApp::launch(const platform::Notification&,
     platform::Application::shared()->setActivationPolicy(platform::ApplicationActivationPolicy::accessory);
     if (sharedSlot.load(std::memory_order_acquire)) return;
     publishShared(make(forRunningApplication));
+    followAdoptions();
     // The crash-mode form relaunches and quits through the object just published.
     ObserverRecovery::install();
     auto installed = platform::uncaughtExceptionHandler();
@@ -119,6 +121,20 @@ void ObserverApp::watch(std::shared_ptr<platform::RunningApplication> applicatio
                 if (self && ended) self->observeValue(platform::RunningApplication::isTerminatedKey, ended);
             });
     }
+}
+
+void ObserverApp::followAdoptions() {
+    platform::InstanceRoles::watchForAdoption([](const std::shared_ptr<platform::RunningApplication>& mainInstance) {
+        if (auto* holder = sharedSlot.load(std::memory_order_acquire)) (*holder)->takeUpWatching(mainInstance);
+    });
+}
+
+void ObserverApp::takeUpWatching(std::shared_ptr<platform::RunningApplication> mainInstance) {
+    if (!mainInstance || mainInstance->isTerminated()) return;
+    if (runningApplication_ && runningApplication_->processIdentifier() == mainInstance->processIdentifier()) return;
+    if (services_.logger)
+        services_.logger->log(LogLevel::info, *this, "taken up by the main instance " + pidText(*mainInstance));
+    watch(std::move(mainInstance));
 }
 
 void ObserverApp::stopWatching() {

@@ -61,6 +61,10 @@ public:
     // object idle and the process running.
     void relaunchApplication(std::shared_ptr<platform::Object> sender) override;
 
+    // A main instance has taken this process as its observer (it adopted it when it started next to
+    // it): watches that instance from now on, unless it is the one watched already.
+    void takeUpWatching(std::shared_ptr<platform::RunningApplication> mainInstance);
+
     // ApplicationDelegate: always now. A termination signal to this process ends it alone.
     platform::ApplicationTerminateReply applicationShouldTerminate(
         const std::shared_ptr<platform::Application>& sender) override;
@@ -79,6 +83,8 @@ private:
     explicit ObserverApp(ObserverAppServices services) : services_(std::move(services)) {}
 
     void watch(std::shared_ptr<platform::RunningApplication> application);
+    // Has takeUpWatching() called whenever a main instance names this process as its observer.
+    static void followAdoptions();
     void stopWatching();
     void watchedInstanceEnded();
     // Ends this process when nothing is watched and no window of ours is open.

@@ -23,7 +23,9 @@ public:
     // Starts a new hidden instance in observer mode; null when the launch failed.
     virtual std::shared_ptr<platform::RunningApplication> launchObserverApplication() const = 0;
 
-    // The observer named on the command line when it runs, else a newly launched one.
+    // The observer named on the command line when it runs, else the lone observer this main
+    // instance took as its own at launch (one whose main instance is gone) when it still runs,
+    // else a newly launched one.
     std::shared_ptr<platform::RunningApplication> requestObserverApplication() const;
 
 protected:

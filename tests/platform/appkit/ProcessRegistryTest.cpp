@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -249,6 +250,75 @@ TEST_F(ProcessRegistryTest, AnEntryWrittenAfterALookupIsSeenAtTheNextOne) {
     EXPECT_THAT(pidsOf(reader.members(mine.identifier())), ElementsAre(first.pid()));
 }
 
+TEST_F(ProcessRegistryTest, RecordsTheRoleEachInstanceTook) {
+    Child first(mine.executable()), second(mine.executable());
+    const auto main = registry.add(first.pid());
+    const auto observer = registry.add(second.pid());
+    ASSERT_TRUE(main && observer);
+    ASSERT_EQ(registry.member(first.pid())->role, InstanceRole::undecided);
+
+    ASSERT_TRUE(registry.record(*main, InstanceRole::main, 0));
+    ASSERT_TRUE(registry.record(*observer, InstanceRole::observer, 123));  // only a main instance keeps one
+    ProcessRegistry reader(folder);
+    for (auto* view : {&registry, &reader}) {
+        const auto found = view->member(first.pid());
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->role, InstanceRole::main);
+        EXPECT_EQ(found->observer, 0);
+        EXPECT_EQ(found->process.launchOrder, main->launchOrder);
+        EXPECT_EQ(view->member(second.pid())->role, InstanceRole::observer);
+        EXPECT_EQ(view->member(second.pid())->observer, std::nullopt);
+    }
+    // The main instance names its observer once it runs: a later look sees the change.
+    ASSERT_TRUE(registry.record(*main, InstanceRole::main, second.pid()));
+    EXPECT_EQ(reader.member(first.pid())->observer, second.pid());
+    ASSERT_TRUE(registry.record(*main, InstanceRole::main, std::nullopt));
+    EXPECT_EQ(reader.member(first.pid())->observer, std::nullopt);
+    // Joining again keeps the role.
+    ASSERT_TRUE(registry.add(second.pid()));
+    EXPECT_EQ(reader.member(second.pid())->role, InstanceRole::observer);
+}
+
+TEST_F(ProcessRegistryTest, AFolderThatCannotBeListedKeepsTheInstancesSeen) {
+    Child staying(mine.executable()), ending(mine.executable());
+    ASSERT_TRUE(registry.add(staying.pid()) && registry.add(ending.pid()));
+    ASSERT_EQ(registry.members(mine.identifier()).size(), 2u);
+    ASSERT_TRUE(registry.readable());
+
+    // The folder moved away and a plain file in its place: "cannot read" is not "nobody runs".
+    fs::rename(folder, folder + ".moved");
+    std::ofstream(folder) << "not a folder";
+    EXPECT_EQ(registry.members(mine.identifier()).size(), 2u);
+    EXPECT_FALSE(registry.readable());
+    // Ended processes still drop out.
+    ending.end();
+    EXPECT_THAT(pidsOf(registry.members(mine.identifier())), ElementsAre(staying.pid()));
+    fs::remove(folder);
+    fs::rename(folder + ".moved", folder);
+}
+
+TEST_F(ProcessRegistryTest, ATurnKeepsOtherProcessesOutUntilItEnds) {
+    // Whether another process could take the folder's lock now: a child tries without waiting.
+    const auto lockableElsewhere = [this] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int fd = ::open((folder + "/.lock").c_str(), O_RDWR | O_CLOEXEC);
+            ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    auto turn = registry.takeTurn();
+    ASSERT_TRUE(turn.held());
+    EXPECT_FALSE(lockableElsewhere());
+    auto moved = std::move(turn);
+    EXPECT_FALSE(lockableElsewhere());
+    moved = ProcessRegistry::Turn();
+    EXPECT_TRUE(lockableElsewhere());
+    EXPECT_FALSE(ProcessRegistry(std::nullopt).takeTurn().held());
+}
+
 TEST_F(ProcessRegistryTest, WithoutAFolderItIsEmpty) {
     Child child(mine.executable());
     ProcessRegistry none(std::nullopt);
@@ -287,14 +357,66 @@ TEST_F(RegistryFolderTest, UsesAPrivateRuntimeFolderElseOneOfItsOwnInTmp) {
     EXPECT_EQ(fs::status(fallback).permissions(), fs::perms::owner_all);
 }
 
-TEST_F(RegistryFolderTest, RefusesAFolderOfTheRegistryThatOthersMayEnter) {
+// Each place that cannot hold the registry is passed over, with why, for the next one that can:
+// an unusable registry never leaves instances unable to see each other.
+TEST_F(RegistryFolderTest, PassesOverPlacesThatCannotHoldTheRegistry) {
+    const std::string base = makeRuntime(fs::perms::owner_all);
+    std::ofstream(base + "/plain-file") << "not a folder";
+    fs::create_directory(base + "/open-to-all");
+    fs::permissions(base + "/open-to-all", fs::perms::all);
+    fs::create_directory_symlink("/tmp", base + "/link");
+    fs::create_directory(base + "/shared-parent");
+    fs::permissions(base + "/shared-parent", fs::perms::all);
+    // A folder no one may write in, not even root (who ignores permission bits): procfs.
+    std::string readOnly = base + "/read-only";
+    if (::geteuid() == 0) {
+        readOnly = "/proc/self/fd";
+    } else {
+        fs::create_directory(readOnly);
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const std::vector<std::string> unusable = {
+        base + "/plain-file",           // a plain file where the folder should be
+        base + "/plain-file/processes", // ... or where its parent should be
+        readOnly + "/processes",        // a read-only folder
+        base + "/open-to-all",          // others may enter it
+        base + "/link",                 // a link to a folder of someone else's
+        base + "/shared-parent/processes",
+        "relative/processes",
+    };
+    std::vector<std::string> candidates = unusable;
+    candidates.push_back(base + "/works");
+    candidates.push_back(base + "/also-works");
+
+    std::vector<std::string> refused;
+    EXPECT_EQ(ProcessRegistry::firstUsableFolder(candidates, &refused), base + "/works");
+    ASSERT_EQ(refused.size(), unusable.size()) << ::testing::PrintToString(refused);
+    for (std::size_t i = 0; i < unusable.size(); ++i) {
+        EXPECT_EQ(refused[i].rfind(unusable[i] + " (", 0), 0u) << refused[i];
+        EXPECT_GT(refused[i].size(), unusable[i].size() + 3) << "no reason given: " << refused[i];
+    }
+    EXPECT_EQ(fs::status(base + "/works").permissions(), fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(base + "/also-works"));
+    // Nothing but its lock file is left behind by the check.
+    std::vector<std::string> left;
+    for (const auto& file : fs::directory_iterator(base + "/works")) left.push_back(file.path().filename().string());
+    EXPECT_THAT(left, ElementsAre(".lock"));
+
+    refused.clear();
+    EXPECT_FALSE(ProcessRegistry::firstUsableFolder(unusable, &refused));
+    EXPECT_EQ(refused.size(), unusable.size());
+}
+
+TEST_F(RegistryFolderTest, ARuntimeFolderThatCannotHoldTheRegistryFallsBackToTmp) {
+    const std::string fallback = "/tmp/velmora-" + std::to_string(::geteuid()) + "/processes";
     ::setenv("XDG_RUNTIME_DIR", makeRuntime(fs::perms::owner_all).c_str(), 1);
+    std::ofstream(runtime + "/velmora-processes") << "a plain file";
+    EXPECT_EQ(ProcessRegistry::candidateFolders().front(), runtime + "/velmora-processes");
+    EXPECT_EQ(ProcessRegistry::defaultFolder(), fallback);
+    fs::remove(runtime + "/velmora-processes");
     fs::create_directory(runtime + "/velmora-processes");
     fs::permissions(runtime + "/velmora-processes", fs::perms::all);
-    EXPECT_FALSE(ProcessRegistry::defaultFolder());
-    fs::remove(runtime + "/velmora-processes");
-    fs::create_directory_symlink("/tmp", runtime + "/velmora-processes");
-    EXPECT_FALSE(ProcessRegistry::defaultFolder());
+    EXPECT_EQ(ProcessRegistry::defaultFolder(), fallback);
 }
 
 } // namespace

@@ -85,6 +85,17 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"CarriageReturn", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\r\n", false},
         EntryCase{"LineWithoutKey", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nnoise\n", false},
         EntryCase{"TooLong", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/" + std::string(9000, 'a') + "\n", false},
+        EntryCase{"MainWithObserver", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nrole=main\nobserver=77\n", true},
+        EntryCase{"MainWhoseObserverIsBeingLaunched", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nobserver=0\nrole=main\n", true},
+        EntryCase{"Observer", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nrole=observer\n", true},
+        EntryCase{"Quitting", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nrole=quitting\n", true},
+        EntryCase{"UnknownRole", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nrole=boss\n", false},
+        EntryCase{"EmptyRole", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nrole=\n", false},
+        EntryCase{"RepeatedRole", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nrole=main\nrole=main\n", false},
+        EntryCase{"ObserverOfAnObserver", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nrole=observer\nobserver=5\n", false},
+        EntryCase{"ObserverWithoutRole", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nobserver=5\n", false},
+        EntryCase{"ObserverNotANumber", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nrole=main\nobserver=-5\n", false},
+        EntryCase{"ObserverBeyondRange", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nrole=main\nobserver=2147483648\n", false},
         EntryCase{"Empty", "", false}),
     [](const auto& testCase) { return testCase.param.name; });
 
@@ -97,7 +108,22 @@ TEST(RegistryEntryTest, ReadsBackWhatItWrites) {
     EXPECT_EQ(read->launchOrder, entry.launchOrder);
     EXPECT_EQ(read->bundleIdentifier, entry.bundleIdentifier);
     EXPECT_EQ(read->bundlePath, entry.bundlePath);
+    EXPECT_EQ(read->role, InstanceRole::undecided);
+    EXPECT_EQ(read->observer, std::nullopt);
     EXPECT_EQ(entry.fileName(), "4242-123456789");
+
+    for (const auto& [role, observer] : std::vector<std::pair<InstanceRole, std::optional<pid_t>>>{
+             {InstanceRole::main, 0}, {InstanceRole::main, 99}, {InstanceRole::main, std::nullopt},
+             {InstanceRole::observer, std::nullopt}, {InstanceRole::quitting, std::nullopt}}) {
+        auto withRole = entry;
+        withRole.role = role;
+        withRole.observer = observer;
+        const auto back = RegistryEntry::parse(withRole.text());
+        ASSERT_TRUE(back) << withRole.text();
+        EXPECT_EQ(back->role, role);
+        EXPECT_EQ(back->observer, observer);
+        EXPECT_EQ(back->launchOrder, entry.launchOrder);
+    }
     EXPECT_TRUE(RegistryEntry::isEntryName(entry.fileName()));
     for (const char* name : {".4242-1.abcdef", "4242-", "-1", "4242", "x-1", "1-1.tmp", ""})
         EXPECT_FALSE(RegistryEntry::isEntryName(name)) << name;

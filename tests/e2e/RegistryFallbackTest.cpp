@@ -1,0 +1,117 @@
+// A registry of running instances that cannot live where it should (a plain file in the way, a
+// read-only runtime folder) moves to a private place that works, and says so: the instance and its
+// observer still see each other, so no chain of launches grows, and a further launch still finds
+// both and quits.
+#include "tests/e2e/AppBundleCopy.h"
+#include "tests/e2e/AppProcess.h"
+#include "tests/e2e/TraceLines.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace velmora::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto watchedFor = 4s;
+
+struct Unusable {
+    std::string name;
+    // Prepares the runtime folder (made private) and gives the XDG_RUNTIME_DIR to use.
+    std::function<std::string(const fs::path& runtime)> prepare;
+};
+
+class RegistryFallback : public ::testing::TestWithParam<Unusable> {
+protected:
+    std::unique_ptr<AppProcess> start(const std::string& name, const std::string& runtimeFolder) {
+        auto environment = bundle.environment();
+        environment["XDG_RUNTIME_DIR"] = runtimeFolder;
+        return std::make_unique<AppProcess>(bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
+                                            environment, bundle.folder() / (name + ".stderr"));
+    }
+
+    std::string stderrOf(const std::string& name) const {
+        std::ifstream in(bundle.folder() / (name + ".stderr"));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Polls the process table until `done` holds or `limit` has passed; fails the test when more
+    // than `most` processes of the bundle ever run.
+    bool watchProcesses(std::chrono::milliseconds limit, const std::function<bool()>& done, std::size_t most = 2) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const auto running = bundle.processes().size();
+            EXPECT_LE(running, most) << "a chain of launches";
+            if (running > most) return false;
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    AppBundleCopy bundle{".fallback" + std::to_string(::getpid())};
+};
+
+TEST_P(RegistryFallback, KeepsOneMainInstanceAndOneObserver) {
+    const fs::path runtime = bundle.folder() / "runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const auto runtimeFolder = GetParam().prepare(runtime);
+
+    auto app = start("main", runtimeFolder);
+    const auto watching = "ObserverApp:\twatching the main instance (pid " + std::to_string(app->pid()) + ")";
+    ASSERT_TRUE(watchProcesses(startTimeout, [&] { return stderrOf("main").find(watching) != std::string::npos; }))
+        << stderrOf("main");
+    // Over several seconds nothing more is launched.
+    watchProcesses(watchedFor, [] { return false; });
+    ASSERT_EQ(bundle.processes().size(), 2u);
+    const auto log = stderrOf("main");
+    EXPECT_NE(log.find("The registry of running instances cannot use " + runtimeFolder + "/velmora-processes ("),
+              std::string::npos)
+        << log;
+
+    // A launch by hand finds both in the registry's new place and quits by itself, launching
+    // nothing.
+    auto third = start("third", runtimeFolder);
+    std::optional<int> status;
+    EXPECT_TRUE(watchProcesses(startTimeout, [&] { return (status = third->waitForExit(0ms)).has_value(); }, 3));
+    EXPECT_EQ(status, 0) << stderrOf("third");
+    EXPECT_EQ(bundle.processes().size(), 2u);
+
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf("main");
+    EXPECT_TRUE(bundle.processes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registries, RegistryFallback,
+    ::testing::Values(
+        Unusable{"PlainFileWhereItsFolderShouldBe",
+                 [](const fs::path& runtime) {
+                     std::ofstream(runtime / "velmora-processes") << "not a folder";
+                     return runtime.string();
+                 }},
+        Unusable{"ReadOnlyRuntimeFolder",
+                 [](const fs::path& runtime) {
+                     // Root ignores permission bits; procfs refuses even root. This process's
+                     // descriptor folder is private (mode 0500) and its owner's.
+                     if (::geteuid() == 0) return "/proc/" + std::to_string(::getpid()) + "/fd";
+                     fs::permissions(runtime, fs::perms::owner_read | fs::perms::owner_exec);
+                     return runtime.string();
+                 }}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+} // namespace
+} // namespace velmora::e2e
