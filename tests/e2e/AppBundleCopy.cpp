@@ -118,6 +118,13 @@ fs::path AppBundleCopy::executable() const {
     return folder_ / "Velmora.app" / "Contents" / "MacOS" / "velmora_mac_app";
 }
 
+std::string AppBundleCopy::stderrOf(const std::string& name) const {
+    std::ifstream in(stderrPath(name));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 } // namespace velmora::e2e
 
 namespace velmora::e2e {

@@ -36,6 +36,10 @@ public:
     // debug records, and the desktop `scenario` describes (empty: the default desktop).
     std::map<std::string, std::string> environment(const std::string& scenario = {}) const;
 
+    // Where an instance started under `name` writes its standard error, and what it wrote so far.
+    std::filesystem::path stderrPath(const std::string& name) const { return folder_ / (name + ".stderr"); }
+    std::string stderrOf(const std::string& name) const;
+
     // The build folder the tests run against (VELMORA_BUILD_DIR).
     static std::filesystem::path buildDirectory();
 

@@ -30,21 +30,15 @@ protected:
         return std::make_unique<AppProcess>(
             bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
             bundle.environment(),
-            bundle.folder() / (name + ".stderr"));
+            bundle.stderrPath(name));
     }
 
-    std::string stderrOf(const std::string& name) const {
-        std::ifstream in(bundle.folder() / (name + ".stderr"));
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     // The observer has chosen observer mode (it logs to the same standard error): from now on it
     // takes a termination signal as a request to quit and watches the main instance.
     bool waitUntilObserving(const std::string& name) const {
         const auto deadline = std::chrono::steady_clock::now() + startTimeout;
-        while (stderrOf(name).find("ObserverApp:\twatching the main instance") == std::string::npos) {
+        while (bundle.stderrOf(name).find("ObserverApp:\twatching the main instance") == std::string::npos) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(20ms);
         }
@@ -53,7 +47,7 @@ protected:
 
     bool waitForStderr(const std::string& name, const std::string& text) const {
         const auto deadline = std::chrono::steady_clock::now() + startTimeout;
-        while (stderrOf(name).find(text) == std::string::npos) {
+        while (bundle.stderrOf(name).find(text) == std::string::npos) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(20ms);
         }
@@ -86,7 +80,7 @@ TEST_F(ObserverProcessE2e, StartsOneHiddenObserverAndSigtermEndsBoth) {
     const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
     ASSERT_TRUE(launched) << ::testing::PrintToString(app->lines());
     ASSERT_TRUE(app->waitForLine(helperEnabled, startTimeout));
-    ASSERT_TRUE(waitUntilObserving("main")) << stderrOf("main");
+    ASSERT_TRUE(waitUntilObserving("main")) << bundle.stderrOf("main");
 
     // "launched Velmora.app (pid N) --observerMode, hidden"
     const auto open = launched->find("(pid ");
@@ -103,7 +97,7 @@ TEST_F(ObserverProcessE2e, StartsOneHiddenObserverAndSigtermEndsBoth) {
     EXPECT_EQ(::getsid(observerPid), observerPid);
 
     app->signal(SIGTERM);
-    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf("main");
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf("main");
     // Both write to the same trace: the observer ended (and was reaped) before the main instance.
     const auto& lines = app->lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
@@ -121,7 +115,7 @@ TEST_F(ObserverProcessE2e, ATerminationSignalToTheObserverEndsItAlone) {
     auto app = start("main");
     const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
     ASSERT_TRUE(launched);
-    ASSERT_TRUE(waitUntilObserving("main")) << stderrOf("main");
+    ASSERT_TRUE(waitUntilObserving("main")) << bundle.stderrOf("main");
     const pid_t observerPid = pidInTraceLine(*launched);
 
     ::kill(observerPid, SIGTERM);
@@ -130,12 +124,12 @@ TEST_F(ObserverProcessE2e, ATerminationSignalToTheObserverEndsItAlone) {
     // The main instance runs on without a watchdog. It still counts with the observer it had, so
     // a launch by hand now quits rather than becoming a second main instance.
     auto another = start("another");
-    EXPECT_EQ(another->waitForExit(startTimeout), 0) << stderrOf("another");
+    EXPECT_EQ(another->waitForExit(startTimeout), 0) << bundle.stderrOf("another");
     EXPECT_EQ(::kill(app->pid(), 0), 0);
     // Its own quit then ends at once.
     app->signal(SIGTERM);
-    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf("main");
-    EXPECT_EQ(stderrOf("main").find("ObserverApp:\tthe main instance"), std::string::npos);
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf("main");
+    EXPECT_EQ(bundle.stderrOf("main").find("ObserverApp:\tthe main instance"), std::string::npos);
     EXPECT_TRUE(bundle.processes().empty());
 }
 
@@ -143,7 +137,7 @@ TEST_F(ObserverProcessE2e, AKilledMainInstanceGetsExactlyOneCrashModeFormAndTheO
     auto app = start("main");
     const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
     ASSERT_TRUE(launched);
-    ASSERT_TRUE(waitUntilObserving("main")) << stderrOf("main");
+    ASSERT_TRUE(waitUntilObserving("main")) << bundle.stderrOf("main");
     const pid_t observerPid = pidInTraceLine(*launched);
 
     app->signal(SIGKILL);
@@ -178,17 +172,17 @@ TEST_F(ObserverProcessE2e, AManualLaunchNextToALoneObserverAdoptsIt) {
     auto app = start("main");
     const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
     ASSERT_TRUE(launched);
-    ASSERT_TRUE(waitUntilObserving("main")) << stderrOf("main");
+    ASSERT_TRUE(waitUntilObserving("main")) << bundle.stderrOf("main");
     const pid_t observerPid = pidInTraceLine(*launched);
     app->signal(SIGKILL);
     app->waitForExit(exitTimeout);
     ASSERT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout));
 
     auto next = start("next");
-    ASSERT_TRUE(next->waitForLine(helperEnabled, startTimeout)) << stderrOf("next");
+    ASSERT_TRUE(next->waitForLine(helperEnabled, startTimeout)) << bundle.stderrOf("next");
     // The observer (writing to the first instance's standard error) now watches the new one.
     const auto takenUp = "ObserverApp:\ttaken up by the main instance (pid " + std::to_string(next->pid()) + ")";
-    ASSERT_TRUE(waitForStderr("main", takenUp)) << stderrOf("main");
+    ASSERT_TRUE(waitForStderr("main", takenUp)) << bundle.stderrOf("main");
     const auto processes = bundle.processes();
     ASSERT_EQ(processes.size(), 2u);
     for (const auto& process : processes) EXPECT_TRUE(process.pid == next->pid() || process.pid == observerPid);
@@ -199,7 +193,7 @@ TEST_F(ObserverProcessE2e, AManualLaunchNextToALoneObserverAdoptsIt) {
         return line.find("showing feedback form (crash mode)") != std::string::npos;
     });
     next->signal(SIGTERM);
-    EXPECT_EQ(next->waitForExit(exitTimeout), 0) << stderrOf("next");
+    EXPECT_EQ(next->waitForExit(exitTimeout), 0) << bundle.stderrOf("next");
     ASSERT_TRUE(waitUntilGone(observerPid));
     app->waitForLine("[observer] app: terminated", exitTimeout);
     EXPECT_EQ(std::count_if(app->lines().begin(), app->lines().end(),

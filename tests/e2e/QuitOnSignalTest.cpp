@@ -66,11 +66,10 @@ protected:
         auto app = std::make_unique<AppProcess>(
             bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
             bundle.environment((bundle.folder() / "scenario.json").string()),
-            bundle.folder() / (name + ".stderr"));
+            bundle.stderrPath(name));
         return app;
     }
 
-    std::string stderrOf(const std::string& name) const { return read(bundle.folder() / (name + ".stderr")); }
 
     // Every crash record the reporter wrote, one per line.
     std::string crashRecords() const {
@@ -103,7 +102,7 @@ TEST_P(QuitOnSignalWhileShowing, ExitsCleanly) {
     ASSERT_TRUE(app->waitForLine(helperEnabled, startTimeout)) << ::testing::PrintToString(app->lines());
         ASSERT_TRUE(app->waitForLine(showPlaying, startTimeout)) << ::testing::PrintToString(app->lines());
     app->signal(GetParam());
-    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf("main");
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf("main");
     EXPECT_TRUE(app->waitForLine("app: terminated", 1s));
     EXPECT_EQ(crashRecords(), "");
 }
@@ -120,7 +119,7 @@ TEST_F(QuitOnSignal, ASigtermDuringATickAlwaysExitsCleanly) {
         ASSERT_TRUE(app->waitForLine(helperEnabled, startTimeout)) << ::testing::PrintToString(app->lines());
         ASSERT_TRUE(app->waitForLine(showPlaying, startTimeout)) << ::testing::PrintToString(app->lines());
         app->signal(SIGTERM);
-        ASSERT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf(name);
+        ASSERT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf(name);
     }
     EXPECT_EQ(crashRecords(), "");
 }
@@ -139,7 +138,7 @@ TEST_F(QuitOnSignal, TwoSignalsAtOnceNeverLeaveItRunning) {
     const auto status = app->waitForExit(exitTimeout);
     EXPECT_EQ(::kill(app->pid(), 0), -1) << "still running";
     if (status) {
-        EXPECT_EQ(*status, 0) << stderrOf("main");
+        EXPECT_EQ(*status, 0) << bundle.stderrOf("main");
     }
 }
 

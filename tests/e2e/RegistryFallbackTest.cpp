@@ -37,15 +37,9 @@ protected:
         auto environment = bundle.environment();
         environment["XDG_RUNTIME_DIR"] = runtimeFolder;
         return std::make_unique<AppProcess>(bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
-                                            environment, bundle.folder() / (name + ".stderr"));
+                                            environment, bundle.stderrPath(name));
     }
 
-    std::string stderrOf(const std::string& name) const {
-        std::ifstream in(bundle.folder() / (name + ".stderr"));
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     // Polls the process table until `done` holds or `limit` has passed; fails the test when more
     // than `most` processes of the bundle ever run.
@@ -72,12 +66,12 @@ TEST_P(RegistryFallback, KeepsOneMainInstanceAndOneObserver) {
 
     auto app = start("main", runtimeFolder);
     const auto watching = "ObserverApp:\twatching the main instance (pid " + std::to_string(app->pid()) + ")";
-    ASSERT_TRUE(watchProcesses(startTimeout, [&] { return stderrOf("main").find(watching) != std::string::npos; }))
-        << stderrOf("main");
+    ASSERT_TRUE(watchProcesses(startTimeout, [&] { return bundle.stderrOf("main").find(watching) != std::string::npos; }))
+        << bundle.stderrOf("main");
     // Over several seconds nothing more is launched.
     watchProcesses(watchedFor, [] { return false; });
     ASSERT_EQ(bundle.processes().size(), 2u);
-    const auto log = stderrOf("main");
+    const auto log = bundle.stderrOf("main");
     EXPECT_NE(log.find("The registry of running instances cannot use " + runtimeFolder + "/velmora-processes ("),
               std::string::npos)
         << log;
@@ -87,11 +81,11 @@ TEST_P(RegistryFallback, KeepsOneMainInstanceAndOneObserver) {
     auto third = start("third", runtimeFolder);
     std::optional<int> status;
     EXPECT_TRUE(watchProcesses(startTimeout, [&] { return (status = third->waitForExit(0ms)).has_value(); }, 3));
-    EXPECT_EQ(status, 0) << stderrOf("third");
+    EXPECT_EQ(status, 0) << bundle.stderrOf("third");
     EXPECT_EQ(bundle.processes().size(), 2u);
 
     app->signal(SIGTERM);
-    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf("main");
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf("main");
     EXPECT_TRUE(bundle.processes().empty());
 }
 

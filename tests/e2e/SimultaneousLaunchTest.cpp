@@ -39,15 +39,9 @@ protected:
         auto environment = bundle.environment();
         environment["XDG_RUNTIME_DIR"] = runtime.string();
         return std::make_unique<AppProcess>(bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
-                                            environment, bundle.folder() / (name + ".stderr"));
+                                            environment, bundle.stderrPath(name));
     }
 
-    std::string stderrOf(const std::string& name) const {
-        std::ifstream in(bundle.folder() / (name + ".stderr"));
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     struct Pair {
         std::size_t main;  // index of the started instance that stayed
@@ -74,7 +68,7 @@ protected:
         if (!main || observer < 0) return std::nullopt;
         if (!apps[*main]->waitForLine("(pid " + std::to_string(observer) + ") " + observerLaunched, 50ms)) return std::nullopt;
         const auto watching = "ObserverApp:\twatching the main instance (pid " + std::to_string(apps[*main]->pid()) + ")";
-        if (stderrOf(names[*main]).find(watching) == std::string::npos) return std::nullopt;
+        if (bundle.stderrOf(names[*main]).find(watching) == std::string::npos) return std::nullopt;
         return Pair{*main, observer};
     }
 
@@ -120,7 +114,7 @@ TEST_P(SimultaneousLaunch, SettleToOneMainInstanceWatchedByTheObserverItLaunched
                 << "instance " << i;
 
         apps[pair->main]->signal(SIGTERM);
-        EXPECT_EQ(apps[pair->main]->waitForExit(exitTimeout), 0) << stderrOf(names[pair->main]);
+        EXPECT_EQ(apps[pair->main]->waitForExit(exitTimeout), 0) << bundle.stderrOf(names[pair->main]);
         EXPECT_TRUE(bundle.processes().empty());
     }
 }

@@ -22,16 +22,10 @@ class Startup : public ::testing::Test {
 protected:
     std::unique_ptr<AppProcess> start(const std::string& name, std::vector<std::string> arguments = {}) {
         return std::make_unique<AppProcess>(bundle.executable(), arguments, bundle.environment(),
-                                            bundle.folder() / (name + ".stderr"));
+                                            bundle.stderrPath(name));
     }
 
 
-    std::string stderrOf(const std::string& name) const {
-        std::ifstream in(bundle.folder() / (name + ".stderr"));
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     AppBundleCopy bundle{".e2e" + std::to_string(::getpid())};
 };
@@ -41,9 +35,9 @@ TEST_F(Startup, ShowsTheHelperBannerAndQuitsOnSigterm) {
     ASSERT_TRUE(app->waitForLine(helperEnabled, startTimeout)) << ::testing::PrintToString(app->lines());
 
     app->signal(SIGTERM);
-    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf("main");
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf("main");
     EXPECT_TRUE(app->waitForLine("app: terminated", 1s));
-    const auto log = stderrOf("main");
+    const auto log = bundle.stderrOf("main");
     EXPECT_NE(log.find("VelmoraApp:\tlaunched Velmora v."), std::string::npos) << log;
 }
 
@@ -54,7 +48,7 @@ TEST_F(Startup, QuitsOnSigintWhileTicking) {
     auto app = start("main", {"--skipApplicationFolderCheck"});
     ASSERT_TRUE(app->waitForLine(helperEnabled, startTimeout));
     app->signal(SIGINT);
-    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << stderrOf("main");
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf("main");
 }
 
 TEST_F(Startup, AThirdInstanceQuitsByItself) {
@@ -81,11 +75,11 @@ TEST_F(Startup, ARefusedScenarioStopsTheStartWithItsPlace) {
     std::filesystem::create_directories(bundle.folder());
     std::ofstream(scenario) << R"({"screens": [{"frame": [0, 0, 1e308, 1080]}]})";
     AppProcess app(bundle.executable(), {"--skipApplicationFolderCheck"}, bundle.environment(scenario),
-                   bundle.folder() / "refused.stderr");
+                   bundle.stderrPath("refused"));
     const auto status = app.waitForExit(startTimeout);
     ASSERT_TRUE(status);
     EXPECT_NE(*status, 0);
-    const auto log = stderrOf("refused");
+    const auto log = bundle.stderrOf("refused");
     EXPECT_NE(log.find("velmora: desktop scenario refused: " + scenario + ": screens[0].frame: "), std::string::npos)
         << log;
     EXPECT_EQ(log.find("launched Velmora"), std::string::npos) << log;
