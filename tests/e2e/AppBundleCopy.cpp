@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <linux/kcmp.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -28,6 +29,37 @@ std::vector<std::string> commandLineOf(const fs::path& procEntry) {
     std::stringstream stream(readFile(procEntry / "cmdline"));
     for (std::string part; std::getline(stream, part, '\0');) parts.push_back(part);
     return parts;
+}
+
+// True for a task that shares its parent's memory: a sanitizer's helper (LeakSanitizer's tracer at
+// exit) or a child of posix_spawn that has not run its program yet. Either shows the parent's
+// program and arguments without being an instance of its own.
+bool sharesParentMemory(const fs::path& procEntry, pid_t pid) {
+    const auto stat = readFile(procEntry / "stat");
+    const auto end = stat.rfind(')');
+    if (end == std::string::npos) return false;
+    std::istringstream fields(stat.substr(end + 1));
+    std::string state;
+    pid_t parent = 0;
+    if (!(fields >> state >> parent) || parent <= 1) return false;
+    return ::syscall(SYS_kcmp, pid, parent, KCMP_VM, 0, 0) == 0;
+}
+
+// Every live process running `program`; with `instancesOnly`, not the tasks that share their
+// parent's memory.
+std::vector<AppBundleCopy::Process> processesRunning(const std::string& program, bool instancesOnly) {
+    std::vector<AppBundleCopy::Process> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const auto name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+        auto parts = commandLineOf(entry.path());
+        if (parts.empty() || parts.front() != program) continue;
+        const auto pid = static_cast<pid_t>(std::stol(name));
+        if (instancesOnly && sharesParentMemory(entry.path(), pid)) continue;
+        found.push_back({pid, {parts.begin() + 1, parts.end()}});
+    }
+    return found;
 }
 
 std::string programOf(pid_t pid) {
@@ -104,7 +136,7 @@ AppBundleCopy::~AppBundleCopy() {
     // they started can run it), each through a pidfd taken before its program is checked again:
     // a pid that ended and was reused since the scan is never signalled.
     const auto program = executable().string();
-    for (const auto& process : processes()) {
+    for (const auto& process : processesRunning(program, false)) {
         const int fd = static_cast<int>(::syscall(SYS_pidfd_open, process.pid, 0));
         if (fd < 0) continue;
         if (programOf(process.pid) == program) ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
@@ -130,17 +162,7 @@ std::string AppBundleCopy::stderrOf(const std::string& name) const {
 namespace velmora::e2e {
 
 std::vector<AppBundleCopy::Process> AppBundleCopy::processes() const {
-    const auto program = executable().string();
-    std::vector<Process> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const auto name = entry.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-        auto parts = commandLineOf(entry.path());
-        if (parts.empty() || parts.front() != program) continue;
-        found.push_back({static_cast<pid_t>(std::stol(name)), {parts.begin() + 1, parts.end()}});
-    }
-    return found;
+    return processesRunning(executable().string(), true);
 }
 
 std::map<std::string, std::string> AppBundleCopy::environment(const std::string& scenario) const {

@@ -29,7 +29,8 @@ public:
         pid_t pid;
         std::vector<std::string> arguments;  // the program path left out
     };
-    // Every live (not yet ended) process that runs this copy's executable.
+    // Every live (not yet ended) instance that runs this copy's executable (helper tasks that share
+    // an instance's memory left out).
     std::vector<Process> processes() const;
 
     // The environment of an instance of this copy: settings and reports inside the copy's folder,
