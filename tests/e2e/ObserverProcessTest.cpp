@@ -17,6 +17,7 @@
 #include <thread>
 #include <string>
 #include <unistd.h>
+#include <optional>
 #include <vector>
 
 namespace velmora::e2e {
@@ -37,12 +38,7 @@ protected:
     // The observer has chosen observer mode (it logs to the same standard error): from now on it
     // takes a termination signal as a request to quit and watches the main instance.
     bool waitUntilObserving(const std::string& name) const {
-        const auto deadline = std::chrono::steady_clock::now() + startTimeout;
-        while (bundle.stderrOf(name).find("ObserverApp:\twatching the main instance") == std::string::npos) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
+        return waitForStderr(name, "ObserverApp:\twatching the main instance");
     }
 
     bool waitForStderr(const std::string& name, const std::string& text) const {
@@ -52,6 +48,17 @@ protected:
             std::this_thread::sleep_for(20ms);
         }
         return true;
+    }
+
+    // Kills the main instance once its observer watches it; the observer's pid when it then shows
+    // the crash-mode form, none when a step did not come.
+    std::optional<pid_t> crashUnderObserver(AppProcess& app) const {
+        const auto launched = app.waitForLine("--observerMode, hidden", startTimeout);
+        if (!launched || !waitUntilObserving("main")) return std::nullopt;
+        app.signal(SIGKILL);
+        app.waitForExit(exitTimeout);
+        if (!app.waitForLine("showing feedback form (crash mode)", startTimeout)) return std::nullopt;
+        return pidInTraceLine(*launched);
     }
 
     // The process is nobody's child here: it has ended once /proc no longer lists it or lists it
@@ -135,15 +142,9 @@ TEST_F(ObserverProcessE2e, ATerminationSignalToTheObserverEndsItAlone) {
 
 TEST_F(ObserverProcessE2e, AKilledMainInstanceGetsExactlyOneCrashModeFormAndTheObserverStays) {
     auto app = start("main");
-    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
-    ASSERT_TRUE(launched);
-    ASSERT_TRUE(waitUntilObserving("main")) << bundle.stderrOf("main");
-    const pid_t observerPid = pidInTraceLine(*launched);
-
-    app->signal(SIGKILL);
-    app->waitForExit(exitTimeout);
-    ASSERT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout))
-        << ::testing::PrintToString(app->lines());
+    const auto observer = crashUnderObserver(*app);
+    ASSERT_TRUE(observer) << bundle.stderrOf("main") << ::testing::PrintToString(app->lines());
+    const pid_t observerPid = *observer;
 
     // The observer stays for the form; it is the only process of the bundle.
     const auto left = bundle.processes();
@@ -170,13 +171,9 @@ TEST_F(ObserverProcessE2e, AKilledMainInstanceGetsExactlyOneCrashModeFormAndTheO
 // observer beside a lingering one.
 TEST_F(ObserverProcessE2e, AManualLaunchNextToALoneObserverAdoptsIt) {
     auto app = start("main");
-    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
-    ASSERT_TRUE(launched);
-    ASSERT_TRUE(waitUntilObserving("main")) << bundle.stderrOf("main");
-    const pid_t observerPid = pidInTraceLine(*launched);
-    app->signal(SIGKILL);
-    app->waitForExit(exitTimeout);
-    ASSERT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout));
+    const auto observer = crashUnderObserver(*app);
+    ASSERT_TRUE(observer) << bundle.stderrOf("main") << ::testing::PrintToString(app->lines());
+    const pid_t observerPid = *observer;
 
     auto next = start("next");
     ASSERT_TRUE(next->waitForLine(helperEnabled, startTimeout)) << bundle.stderrOf("next");
