@@ -1,5 +1,7 @@
 #include "platform/foundation/SettingsJson.h"
 
+#include "platform/foundation/JsonNumber.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -134,11 +136,7 @@ public:
     bool null() override { return add(Value(), true); }
     bool boolean(bool value) override { return add(value); }
     bool number_integer(number_integer_t value) override { return add(static_cast<std::int64_t>(value)); }
-    bool number_unsigned(number_unsigned_t value) override {
-        if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return add(static_cast<std::int64_t>(value));
-        return add(static_cast<double>(value));
-    }
+    bool number_unsigned(number_unsigned_t value) override { return add(jsonUnsignedValue(value)); }
     bool number_float(number_float_t value, const string_t&) override {
         if (!std::isfinite(value)) return fail("a number out of range");
         return add(value);
