@@ -5,7 +5,7 @@
 #include "platform/desktop/PowerPointSimulation.h"
 #include "platform/desktop/ScenarioSites.h"
 #include "platform/desktop/Trace.h"
-#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/DispatchTime.h"
 #include "platform/foundation/AtomicFile.h"
 
 #include <nlohmann/json.hpp>
@@ -601,18 +601,6 @@ Scenario::Result Scenario::load(const std::string& path) {
     auto result = parse(loaded.contents, slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash));
     if (!result) result.error = path + ": " + result.error;
     return result;
-}
-
-void Scenario::play(ScenarioProcess process) const {
-    auto queue = DispatchQueue::main();
-    const auto start = DispatchTime::now();
-    for (const auto& action : actions_) {
-        if (action.process != process) continue;
-        queue->asyncAfter(start + action.time, [desktop = desktop_, action] {
-            Trace::shared().emit("scenario", action.description);
-            action.perform(*desktop);
-        });
-    }
 }
 
 void Scenario::perform(std::size_t index) const {

@@ -94,8 +94,9 @@ public:
     // In file order (not necessarily time order).
     const std::vector<ScenarioAction>& actions() const { return actions_; }
 
-    // Schedules the actions for `process` on the main queue at their times from now; each is
-    // traced ("scenario: <description>") when it runs.
+    // Schedules the actions for `process` on the main queue at their times from now, in time
+    // order: each runs no earlier than its time and after the one before it, and behind the work
+    // that one queued. Each is traced ("scenario: <description>") when it runs.
     void play(ScenarioProcess process = ScenarioProcess::main) const;
     // Runs one action now on the calling thread (traced the same way).
     void perform(std::size_t index) const;

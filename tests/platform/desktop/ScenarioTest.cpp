@@ -4,6 +4,7 @@
 
 #include "platform/desktop/KeynoteSimulation.h"
 #include "platform/dispatch/DispatchBackend.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchTime.h"
 #include "tests/platform/desktop/TraceCapture.h"
 
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +99,29 @@ TEST_F(ScenarioTest, EachProcessPlaysOnlyItsOwnActionsAndTheObserverTagsItsLines
     }
     Trace::shared().setProcessTag("");
     EXPECT_FALSE(Scenario::parse(R"({"timeline": [{"at": 1, "action": "quitDemo", "process": "other"}]})", "/tmp"));
+}
+
+// Actions due together (as late ones are when the main queue falls behind) run one at a time,
+// each behind the work the one before it queued, whatever order the file lists them in.
+TEST_F(ScenarioTest, AnActionRunsAfterTheWorkTheOneBeforeItQueued) {
+    auto result = Scenario::parse(R"({"timeline": [
+        {"at": 1, "action": "chooseMenuItem", "title": "Quit"},
+        {"at": 0.5, "action": "chooseMenuItem", "title": "Send Feedback..."},
+        {"at": 1, "action": "chooseMenuItem", "title": "About Velmora"}]})", "/tmp");
+    ASSERT_TRUE(result) << result.error;
+    std::vector<std::string> events;
+    // As the status item does: the choice is taken now, the menu item acts on a later turn.
+    result.scenario->desktop()->statusBar().setChooseHandler([&](const std::string& title) {
+        events.push_back("chose " + title);
+        DispatchQueue::main()->async([&events, title] { events.push_back("opened " + title); });
+        return true;
+    });
+    result.scenario->play();
+    dispatch::advance(0.5);
+    EXPECT_EQ(events, (std::vector<std::string>{"chose Send Feedback...", "opened Send Feedback..."}));
+    dispatch::advance(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"chose Send Feedback...", "opened Send Feedback...", "chose Quit",
+                                                "opened Quit", "chose About Velmora", "opened About Velmora"}));
 }
 
 TEST_F(ScenarioTest, PicturesComeFromColoursBuiltInLooksAndPngFilesNextToTheScenario) {
