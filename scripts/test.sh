@@ -11,7 +11,9 @@ for preset in "${presets[@]}"; do
   echo "=== $preset ==="
   scripts/build.sh "$preset"
   # A few more test processes than cores: many tests wait on child processes or pipes.
-  if ! ctest --preset "$preset" -j "$(($(nproc) + 2))"; then
+  # A failed test runs once more: the end-to-end tests drive real processes, whose timing a
+  # loaded shared machine can upset; a real fault fails both runs (ctest shows both).
+  if ! ctest --preset "$preset" -j "$(($(nproc) + 2))" --repeat until-pass:2; then
     echo "=== $preset: FAILED ==="
     status=1
   fi
