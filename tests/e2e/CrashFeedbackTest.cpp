@@ -33,8 +33,9 @@ constexpr const char* apiKey = "e2e-helpdesk-key";
 constexpr const char* expectedAuthorization = "Basic ZTJlLWhlbHBkZXNrLWtleTpY";
 
 // The observer's timeline starts with its own start; the form's actions come well after the test
-// has killed the main instance (which it does as soon as the observer watches).
-constexpr double formActionsAt = 4.0;
+// has killed the main instance (which it does as soon as the observer watches), with room for a
+// loaded machine, where the observer's start and the crash form each take seconds.
+constexpr double formActionsAt = 6.0;
 
 // Timeline actions for `process` ("main" or "observer") from `at` on: fill in the form, then
 // press each button at its delay after the fields are done.
