@@ -113,15 +113,19 @@ protected:
     }
 
     // Kills the first main instance (our child) once it has done what `waitFor` names; the
-    // observer's identifier once its crash form shows.
+    // observer's identifier once its crash form shows, -1 as soon as either does not happen (so
+    // the test ends, and its bundle copy ends the processes, before ctest's own time limit).
     pid_t killMain(pid_t observerPid, const std::string& waitFor = {}) {
-        if (!waitFor.empty()) {
-            EXPECT_TRUE(app->waitForLine(waitFor, startTimeout)) << ::testing::PrintToString(app->lines());
+        if (!waitFor.empty() && !app->waitForLine(waitFor, startTimeout)) {
+            ADD_FAILURE() << ::testing::PrintToString(app->lines());
+            return -1;
         }
         app->signal(SIGKILL);
         app->waitForExit(exitTimeout);
-        EXPECT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout))
-            << ::testing::PrintToString(app->lines());
+        if (!app->waitForLine("showing feedback form (crash mode)", startTimeout)) {
+            ADD_FAILURE() << ::testing::PrintToString(app->lines());
+            return -1;
+        }
         return observerPid;
     }
 
