@@ -3,7 +3,8 @@
 // with both poll-page extensions (four script hooks evaluated in the page), and the process's
 // peak memory with a poll window open. Hostile pages: a page of fifteen looping scripts, and one
 // input event whose page hooks all loop; each holds the main thread up for about one second (the
-// total bounds), not a second per script or hook. Interface files come from this source tree: the
+// total bounds), not a second per script or hook. One script context as every page and frame gets
+// it (a fresh engine heap with the page shim set up). Interface files come from this source tree: the
 // benchmark executable has no framework bundle.
 #include "framework/core/configuration/ApplicationConfiguration.h"
 #include "framework/core/logging/LoggerProtocol.h"
@@ -32,6 +33,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/InMemoryUserDefaultsStore.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/webkit/JavaScriptContext.h"
 #include "platform/webkit/WebFrame.h"
 #include "platform/webkit/WebView.h"
 
@@ -220,6 +222,15 @@ void BM_PollSlideToBothWindowsShown(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PollSlideToBothWindowsShown)->Unit(benchmark::kMicrosecond);
+
+// What each page and each frame pays before its first script: the context and its page shim.
+void BM_ScriptContextWithPageShim(benchmark::State& state) {
+    for (auto _ : state) {
+        platform::JavaScriptContext context;
+        benchmark::DoNotOptimize(&context);
+    }
+}
+BENCHMARK(BM_ScriptContextWithPageShim)->Unit(benchmark::kMicrosecond);
 
 void BM_PageOfFifteenLoopingScripts(benchmark::State& state) {
     (void)world();

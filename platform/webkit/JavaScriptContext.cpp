@@ -114,6 +114,57 @@ duk_int_t evalSafely(duk_context* ctx, const std::string& script) {
     return duk_peval_lstring(ctx, script.data(), script.size());
 }
 
+// The page shim as the engine's bytecode. Compiling it from source was most of what a new
+// context cost, and every page and frame makes one; loading the compiled form is a fraction of
+// that. It is compiled as a program (the form bytecode keeps whole: its functions are created
+// when it runs, in the loading context's global environment) under the file name an evaluation
+// gives, so its functions look exactly as when the source was evaluated. The bytes come from
+// this process's own engine and nothing else: bytecode is not checked when loaded.
+duk_ret_t compilePageShim(duk_context* ctx, void* udata) {
+    duk_push_string(ctx, "eval");
+    duk_compile_lstring_filename(ctx, 0, pageShimScript, std::strlen(pageShimScript));
+    duk_dump_function(ctx);
+    duk_size_t size = 0;
+    const auto* bytes = static_cast<const char*>(duk_get_buffer(ctx, -1, &size));
+    static_cast<std::string*>(udata)->assign(bytes, size);
+    return 0;
+}
+
+std::string compiledPageShim() {
+    std::string bytecode;
+    if (duk_context* ctx = duk_create_heap(nullptr, nullptr, nullptr, nullptr, fatal)) {
+        if (duk_safe_call(ctx, compilePageShim, &bytecode, 0, 1) != DUK_EXEC_SUCCESS) bytecode.clear();
+        duk_destroy_heap(ctx);
+    }
+    return bytecode;
+}
+
+// Compiled on first use, once per process whichever thread comes first, and kept for the
+// process's life (never destroyed, so no context can outlive it). Empty if compiling failed;
+// contexts then evaluate the source as before.
+const std::string& pageShimBytecode() {
+    static const std::string* const bytecode = new std::string(compiledPageShim());
+    return *bytecode;
+}
+
+// Sets the shim up in `ctx` as evaluating its source would: the program runs with the global
+// object as `this`. Leaves the program's result on the stack.
+duk_ret_t loadPageShim(duk_context* ctx, void* udata) {
+    const auto& bytecode = *static_cast<const std::string*>(udata);
+    void* buffer = duk_push_fixed_buffer(ctx, bytecode.size());
+    std::memcpy(buffer, bytecode.data(), bytecode.size());
+    duk_load_function(ctx);
+    duk_push_global_object(ctx);
+    duk_call_method(ctx, 0);
+    return 1;
+}
+
+duk_int_t setUpPageShim(duk_context* ctx) {
+    const std::string& bytecode = pageShimBytecode();
+    if (bytecode.empty()) return duk_peval_string(ctx, pageShimScript);
+    return duk_safe_call(ctx, loadPageShim, const_cast<std::string*>(&bytecode), 0, 1);
+}
+
 } // namespace
 
 void JavaScriptContext::setEvaluationLimit(double seconds) { evaluationLimitValue.store(seconds); }
@@ -124,7 +175,7 @@ double JavaScriptContext::now() { return clockValue.load()(); }
 JavaScriptContext::JavaScriptContext() : state_(std::make_unique<State>()) {
     state_->context = duk_create_heap(allocate, reallocate, release, state_.get(), fatal);
     if (!state_->context) return;
-    state_->bounded([&] { return evalSafely(state_->context, pageShimScript); });
+    state_->bounded([&] { return setUpPageShim(state_->context); });
     duk_pop(state_->context);
 }
 

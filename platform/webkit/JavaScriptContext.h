@@ -5,8 +5,9 @@
 // timers worth running). Every evaluation is bounded in time; a script still running at the
 // bound is stopped like a thrown exception; an evaluation may also count against a budget shared
 // with others (ScriptTimeBudget), which can stop it sooner. Each context's heap is capped in
-// size; allocations beyond the cap fail inside the engine (an exception to the script). Main
-// thread only.
+// size; allocations beyond the cap fail inside the engine (an exception to the script). A context
+// is used on the thread that made it (the main thread, for pages); contexts share nothing but the
+// compiled shim, so any thread may make one. The engine's types stay inside the implementation.
 #include <cstddef>
 #include <memory>
 #include <string>

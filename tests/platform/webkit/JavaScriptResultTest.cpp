@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace platform {
 namespace {
 
@@ -74,6 +78,45 @@ TEST(JavaScriptResult, PageObjectsExistAndEventsReachListeners) {
     EXPECT_EQ(context.dispatchEvent("keydown", "a"), 2);
     EXPECT_EQ(context.dispatchEvent("click", ""), 0);
     EXPECT_EQ(context.evaluate("keys"), "a");
+}
+
+TEST(JavaScriptResult, PageObjectsBehaveTheSameInEveryNewContext) {
+    // Each context gets the page objects fresh: what one page did to them is not in the next.
+    const ResultCase cases[] = {
+        {"typeof window.addEventListener + typeof self.removeEventListener", "functionfunction"},
+        {"document.readyState + document.title", "complete"},
+        {"document.getElementById('poll') === null && document.querySelector('p') === null", "true"},
+        {"document.querySelectorAll('p').length", "0"},
+        {"setTimeout(function () {}) + ',' + setInterval(function () {})", "1,2"},
+        {"location.href", ""},
+        {"Object.keys(this).indexOf('__velmoraDispatch')", "-1"},
+        {"var f = function () { ran = true; }; var ran = false; document.addEventListener('x', f);"
+         "document.removeEventListener('x', f); __velmoraDispatch('x', '') + ',' + ran", "0,false"},
+        {"document.addEventListener('keydown', 'not a function'); __velmoraDispatch('keydown', 'a')", "0"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        JavaScriptContext context;
+        for (const auto& c : cases) EXPECT_EQ(context.evaluate(c.script), c.expected) << c.script;
+        context.run("document.title = 'changed'; location.href = 'https://changed.test/';"
+                    "document.addEventListener('click', function () {}); setTimeout(function () {});");
+        EXPECT_EQ(context.dispatchEvent("click", ""), 1);
+    }
+}
+
+TEST(JavaScriptResult, ContextsMadeOnSeveralThreadsAtOnceAllHaveThePageObjects) {
+    // The first contexts of the process, made together: the page objects are set up once for all.
+    constexpr int threadCount = 4;
+    std::vector<std::string> results(threadCount);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < threadCount; ++i)
+        threads.emplace_back([&results, i] {
+            JavaScriptContext context;
+            context.run("document.addEventListener('keydown', function (e) { document.title = e.key; });");
+            context.dispatchEvent("keydown", std::to_string(i));
+            results[static_cast<std::size_t>(i)] = context.evaluate("document.title");
+        });
+    for (auto& thread : threads) thread.join();
+    for (int i = 0; i < threadCount; ++i) EXPECT_EQ(results[static_cast<std::size_t>(i)], std::to_string(i));
 }
 
 } // namespace
