@@ -114,7 +114,7 @@ duk_int_t evalSafely(duk_context* ctx, const std::string& script) {
     return duk_peval_lstring(ctx, script.data(), script.size());
 }
 
-// The page shim as the engine's bytecode. Compiling it from source was most of what a new
+// The page shim as the engine's bytecode. Compiling it from source was about half of what a new
 // context cost, and every page and frame makes one; loading the compiled form is a fraction of
 // that. It is compiled as a program (the form bytecode keeps whole: its functions are created
 // when it runs, in the loading context's global environment) under the file name an evaluation
