@@ -1,5 +1,7 @@
 #pragma once
 // The script that gives a fresh JavaScript context its page objects (see JavaScriptContext).
+// It is compiled once per process and each context runs the compiled form, which keeps nothing
+// from the compiling context: the script must build everything it shares by running.
 
 namespace platform {
 
