@@ -8,6 +8,7 @@
 #include "framework/presentation/monitor/PresentationChangeEventHandlerProtocol.h"
 #include "framework/presentation/source/PresentationSource.h"
 #include "platform/appkit/Event.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace velmora {
@@ -57,6 +58,8 @@ void PollWindowManager::update(std::shared_ptr<const SlideDetailsProtocol> withS
     debug("loading window with " + (url ? url->absoluteString() : std::string()));
     if (!windowSetFactory_) return;
     auto self = shared_from_this();
+    // The new set's window takes the input from here on.
+    stopForwardingLateInput();
     auto set = windowSetFactory_->windowSet(*specifications, *screens, self, self);
     openSetSpecifications_ = set ? specifications : nullptr;
     setCurrentWindowSet(std::move(set));
@@ -145,6 +148,7 @@ void PollWindowManager::windowWillClose(const platform::Notification& notificati
     closeOthers(*open, closing);
     closingOwnSet_ = false;
     if (!actionsHandedOver_) giveFocusBack(openSpecifications);
+    forwardLateInput(openSpecifications);
 }
 
 void PollWindowManager::closeOwnSet(const WindowSetProtocol& set, bool giveFocusBackAfterwards) {
@@ -154,7 +158,9 @@ void PollWindowManager::closeOwnSet(const WindowSetProtocol& set, bool giveFocus
     actionsHandedOver_ = false;
     set.closeAll();
     closingOwnSet_ = outer;
-    if (giveFocusBackAfterwards && !actionsHandedOver_) giveFocusBack(specifications);
+    if (!giveFocusBackAfterwards) return;
+    if (!actionsHandedOver_) giveFocusBack(specifications);
+    forwardLateInput(specifications);
 }
 
 void PollWindowManager::giveFocusBack(
@@ -172,6 +178,47 @@ void PollWindowManager::closeOthers(const WindowSetProtocol& set, const WindowPr
     const std::shared_ptr<WindowProtocol> presenter = set.presenterWindow();
     for (const auto& window : {poll, presenter})
         if (window && window.get() != closing) window->close();
+}
+
+void PollWindowManager::forwardLateInput(std::shared_ptr<const PresentationSlideSpecificationsProtocol> specifications) {
+    stopForwardingLateInput();
+    if (!specifications) return;
+    lateInputSpecifications_ = std::move(specifications);
+    // Weak: the monitor must not keep the manager alive.
+    std::weak_ptr<PollWindowManager> weak = shared_from_this();
+    lateInputMonitor_ = platform::Event::addLocalMonitor(
+        platform::Event::leftMouseDownMask | platform::Event::rightMouseDownMask | platform::Event::keyDownMask,
+        [weak](const std::shared_ptr<platform::Event>& event) {
+            auto self = weak.lock();
+            return self ? self->lateInputDetected(event) : event;
+        });
+    const auto generation = ++lateInputGeneration_;
+    platform::DispatchQueue::main()->asyncAfter(platform::DispatchTime::now() + lateInputSeconds, [weak, generation] {
+        auto self = weak.lock();
+        if (self && self->lateInputGeneration_ == generation) self->stopForwardingLateInput();
+    });
+}
+
+void PollWindowManager::stopForwardingLateInput() {
+    ++lateInputGeneration_;
+    lateInputSpecifications_ = nullptr;
+    if (!lateInputMonitor_) return;
+    platform::Event::removeMonitor(lateInputMonitor_);
+    lateInputMonitor_.reset();
+}
+
+std::shared_ptr<platform::Event> PollWindowManager::lateInputDetected(const std::shared_ptr<platform::Event>& event) const {
+    // A set that is open takes its input itself.
+    if (!event || currentWindowSet_ || !lateInputSpecifications_) return event;
+    const auto late = action(*event);
+    if (!late) return event;
+    auto app = VelmoraApp::shared();
+    const auto monitor = app ? app->presentationChangeEventHandler() : nullptr;
+    const auto source = monitor ? monitor->presentationSource(lateInputSpecifications_->presenterId()) : nullptr;
+    if (!source) return event;
+    debug("forwarding late input");
+    source->activatePresentationWithActions(lateInputSpecifications_->slide(), {*late});
+    return nullptr;
 }
 
 void PollWindowManager::setCurrentWindowSet(std::shared_ptr<WindowSetProtocol> set) {

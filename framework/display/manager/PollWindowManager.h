@@ -8,10 +8,12 @@
 #include "framework/display/manager/VelmoraWindowPresentationActionDelegate.h"
 #include "framework/display/windowset/WindowSetFactoryProtocol.h"
 #include "framework/presentation/parsing/PresentationSlideSpecificationsParserProtocol.h"
+#include "platform/appkit/Event.h"
 #include "platform/appkit/WindowDelegate.h"
 #include "platform/foundation/Object.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -23,6 +25,8 @@ class PollWindowManager final : public platform::Object,
                                 public VelmoraWindowPresentationActionDelegate,
                                 public std::enable_shared_from_this<PollWindowManager> {
 public:
+    ~PollWindowManager() override { stopForwardingLateInput(); }
+
     static std::shared_ptr<PollWindowManager> make(
         std::shared_ptr<const PresentationSlideSpecificationsParserProtocol> presentationSlideSpecificationsParser,
         std::shared_ptr<const WindowSetFactoryProtocol> windowSetFactory);
@@ -74,6 +78,12 @@ private:
     bool offersToExtensions(WindowProtocol& window, const platform::Event& event) const;
     // Brings the presentation application of a closed set to the front, without a command.
     void giveFocusBack(const std::shared_ptr<const PresentationSlideSpecificationsProtocol>& specifications) const;
+    // Input already on its way to this application when its set closed was meant for the show:
+    // for a short while after the close, keys and clicks that arrive here while no set is open
+    // are handed to the closed set's presentation application, each after the ones before it.
+    void forwardLateInput(std::shared_ptr<const PresentationSlideSpecificationsProtocol> specifications);
+    void stopForwardingLateInput();
+    std::shared_ptr<platform::Event> lateInputDetected(const std::shared_ptr<platform::Event>& event) const;
     void closeOthers(const WindowSetProtocol& set, const WindowProtocol* closing);
     void debug(const std::string& message) const;
 
@@ -87,6 +97,13 @@ private:
     bool closingOwnSet_ = false;
     // Set when a close handed actions over, which brings the application to the front itself.
     bool actionsHandedOver_ = false;
+    std::shared_ptr<const PresentationSlideSpecificationsProtocol> lateInputSpecifications_;
+    std::shared_ptr<platform::EventMonitorToken> lateInputMonitor_;
+    std::uint64_t lateInputGeneration_ = 0;
+
+public:
+    // How long after a close input that still reaches this application goes on to the show.
+    static constexpr double lateInputSeconds = 1.0;
 };
 
 } // namespace velmora

@@ -472,6 +472,30 @@ TEST_F(PollWindowManagerPageTest, HooksThatLoopHoldABurstOfInputUpForOneAllowanc
     }
 }
 
+// Keys already queued for this application when its set closed follow the commands handed over,
+// in their order; a new set takes the input again at once.
+TEST_F(PollWindowManagerPageTest, InputThatArrivesJustAfterTheCloseFollowsTheHandedOverCommands) {
+    manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+    platform::dispatch::runUntilIdle();
+    EXPECT_TRUE(swallowed(Event::keyEvent(EventType::keyDown, rightArrow, 124, 0)));
+    platform::dispatch::runUntilIdle();
+    ASSERT_FALSE(manager->currentWindowSet());
+    EXPECT_TRUE(swallowed(Event::keyEvent(EventType::keyDown, leftArrow, 123, 0)));
+    EXPECT_TRUE(swallowed(Event::keyEvent(EventType::keyDown, "\x1B", 53, 0)));
+    EXPECT_FALSE(swallowed(Event::keyEvent(EventType::keyDown, "a", 0, 0)));
+    EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{3, PresentationAction::next},
+                                                                              {3, PresentationAction::previous},
+                                                                              {3, PresentationAction::exit}}));
+    manager->update(slide(4, "<vlm>def</vlm>"), keynote);
+    platform::dispatch::runUntilIdle();
+    ASSERT_TRUE(manager->currentWindowSet());
+    // Only the new set's window turns the key into an action: one command, for slide 4.
+    keynote->commands.clear();
+    EXPECT_TRUE(swallowed(Event::keyEvent(EventType::keyDown, rightArrow, 124, 0)));
+    platform::dispatch::runUntilIdle();
+    EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{4, PresentationAction::next}}));
+}
+
 TEST_F(PollWindowManagerPageTest, OnceThePageIsShownItsExtensionTakesTheClick) {
     manager->update(slide(3, "<vlm>abc</vlm> <take>"), keynote);
     platform::dispatch::runUntilIdle();
@@ -495,8 +519,14 @@ TEST_F(PollWindowManagerPageTest, AfterAStrayCloseTheNextSetIsDrivenByInputAgain
         else first->velmoraWindow()->close();
         platform::dispatch::runUntilIdle();
 
-        // Input while no set is open passes through untouched.
+        // Input already on its way when the set closed still goes to the show; later input
+        // while no set is open passes through untouched.
+        EXPECT_EQ(platform::Event::runLocalMonitors(Event::keyEvent(EventType::keyDown, rightArrow, 124, 0)), nullptr);
+        EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{3, PresentationAction::next}}));
+        keynote->commands.clear();
+        platform::dispatch::advance(PollWindowManager::lateInputSeconds);
         EXPECT_NE(platform::Event::runLocalMonitors(Event::keyEvent(EventType::keyDown, rightArrow, 124, 0)), nullptr);
+        EXPECT_TRUE(keynote->commands.empty());
 
         manager->update(slide(5, "<vlm>def</vlm>"), keynote);
         platform::dispatch::runUntilIdle();
