@@ -81,7 +81,7 @@ TEST_F(WebViewControllerTest, InputWhileTheLoadingPageShowsIsOfferedToThePollWin
 // The main document with its scripts is enough: a child frame that never arrives does not keep
 // the loading page up (the web view reports the document before the frame finishes).
 TEST_F(WebViewControllerTest, TheMainDocumentShowsThePageWhileAChildFrameStillLoads) {
-    pages->hold("https://slides.example/b");
+    for (const auto* child : {"https://slides.example/a", "https://slides.example/b"}) pages->hold(child);
     auto parts = open();
     platform::dispatch::runUntilIdle();
     auto view = parts.controller->webView();
@@ -96,7 +96,7 @@ TEST_F(WebViewControllerTest, TheMainDocumentShowsThePageWhileAChildFrameStillLo
     EXPECT_TRUE(parts.controller->isPollPageShown());
     EXPECT_TRUE(parts.controller->loadingWebView()->isHidden());
     EXPECT_TRUE(parts.controller->pageHooksAnswer());
-    pages->release("https://slides.example/b");
+    for (const auto* child : {"https://slides.example/a", "https://slides.example/b"}) pages->release(child);
     parts.window->close();
 }
 
