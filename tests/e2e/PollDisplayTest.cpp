@@ -101,7 +101,7 @@ TEST_F(PollDisplay, KeynoteOnTwoScreensRunsTheTypicalEvent) {
     }
 }
 
-TEST_F(PollDisplay, PowerPointGetsThePollWindowOnlyAndAFailingPageIsReportedOnce) {
+TEST_F(PollDisplay, PowerPointGetsThePollWindowOnlyAndAFailingPageIsReportedWhileTheArrowsStillWork) {
     const auto scenario = writeScenario(R"({
       "screens": [ { "id": 1, "frame": [0, 0, 1920, 1080] } ],
       "applications": [ { "type": "powerpoint", "name": "Microsoft PowerPoint", "version": "16.80",
@@ -125,13 +125,12 @@ TEST_F(PollDisplay, PowerPointGetsThePollWindowOnlyAndAFailingPageIsReportedOnce
     expect(*app, "now showing poll page https://slides.velmora.com/up \"Up\"");
     expect(*app, "input: right arrow to Velmora");
     expect(*app, "powerpoint: slide 3 of 4");
-    // The failing page stays on the loading page; the right arrow then changes nothing.
+    // The failing page stays on the loading page; the right arrow still moves the show on, to a
+    // slide without a poll.
     expect(*app, "page: failed https://slides.velmora.com/gone");
     expect(*app, "input: right arrow to Velmora");
-    // PowerPoint brought to the front by other means moves on to a slide without a poll: the
-    // window closes without a command.
-    expect(*app, "powerpoint: slide 4 of 4");
     expect(*app, "window: closed");
+    expect(*app, "powerpoint: slide 4 of 4");
     EXPECT_EQ(app->waitForExit(eventTimeout), 0) << stderrText();
 
     std::size_t pollWindows = 0, notesWindows = 0, commands = 0;
@@ -149,7 +148,7 @@ TEST_F(PollDisplay, PowerPointGetsThePollWindowOnlyAndAFailingPageIsReportedOnce
          at = errors.find("https://slides.velmora.com/gone", at + 1))
         ++reports;
     EXPECT_GE(reports, 1u) << errors;
-    EXPECT_EQ(commands, 1u);
+    EXPECT_EQ(commands, 2u);
 }
 
 TEST_F(PollDisplay, AfterAStrayCloseTheFocusIsBackWithKeynoteAndTheArrowsDriveTheShow) {
@@ -293,7 +292,7 @@ TEST_F(PollDisplay, FailedPollPagesLeaveTheArrowsAndEscapeDrivingKeynote) {
     expectEveryWindowClosed(app->lines());
     const auto timing = escapeToClose(app->lines(), timeOf(escape));
     ASSERT_GE(timing.seconds, 0);
-    std::printf("failed poll page: Escape to close %.3f s\n", timing.seconds);
+    std::fprintf(stderr, "failed poll page: Escape to close %.3f s\n", timing.seconds);
     // A generous bound for a loaded machine; the bound itself is checked with virtual time.
     EXPECT_LT(timing.seconds, 10.0);
 }
@@ -370,7 +369,7 @@ TEST_F(PollDisplay, LoopingHooksNeitherLoseQueuedPressesNorHoldUpEscape) {
     ASSERT_LT(timeOf(shown), escapeDue - 2.0) << "the page was shown before the presses";
     const auto timing = escapeToClose(app->lines(), escapeDue);
     ASSERT_GE(timing.seconds, 0);
-    std::printf("looping hooks, Escape behind three arrows: Escape to close %.3f s\n", timing.seconds);
+    std::fprintf(stderr, "looping hooks, Escape behind three arrows: Escape to close %.3f s\n", timing.seconds);
     EXPECT_LT(timing.seconds, 10.0);
     // Every arrow reached the show: as a command for a press Velmora received, or straight to
     // Keynote for one the desktop routed there once the set had closed.
@@ -449,7 +448,7 @@ TEST(PollDisplayOnLoopback, AChildFrameThatNeverAnswersHoldsNoInputUp) {
     expectEveryWindowClosed(app.lines());
     const auto timing = escapeToClose(app.lines(), timeOf(escape));
     ASSERT_GE(timing.seconds, 0);
-    std::printf("child frame that never answers: Escape to close %.3f s\n", timing.seconds);
+    std::fprintf(stderr, "child frame that never answers: Escape to close %.3f s\n", timing.seconds);
     EXPECT_LT(timing.seconds, 10.0) << "far below the frame's 60 s time-out";
 }
 
