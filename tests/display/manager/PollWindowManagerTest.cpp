@@ -409,7 +409,7 @@ TEST_F(PollWindowManagerPageTest, LoadingOrFailedPageActsAsAPageWithoutHooks) {
 // after a fixed number of the engine's checks, whatever the machine's speed.
 double steppingClock() {
     static double now = 0;  // main thread only
-    return now += 0.001;
+    return now += 0.005;
 }
 
 // Pages whose hooks loop: the first event's hooks use up what an event may spend, and from then on
