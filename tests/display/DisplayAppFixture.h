@@ -40,7 +40,13 @@ public:
     std::shared_ptr<const SlideDetailsProtocol> currentSlide() const override { return nullptr; }
     void activatePresentation(std::shared_ptr<const SlideDetailsProtocol> fromSlide,
                               PresentationAction withAction) const override {
-        commands.push_back({fromSlide ? fromSlide->number() : -1, withAction});
+        activatePresentationWithActions(std::move(fromSlide), {withAction});
+    }
+    // Each hand-over brings the application to the front once, with its commands or none.
+    void activatePresentationWithActions(std::shared_ptr<const SlideDetailsProtocol> fromSlide,
+                                         const std::vector<PresentationAction>& withActions) const override {
+        ++activations;
+        for (const auto action : withActions) commands.push_back({fromSlide ? fromSlide->number() : -1, action});
     }
     std::shared_ptr<const DisplaySetProtocol> screens(SlideSourceId) const override {
         return std::make_shared<DisplaySet>(windows_);
@@ -52,6 +58,7 @@ public:
         bool operator==(const Command&) const = default;
     };
     mutable std::vector<Command> commands;
+    mutable int activations = 0;
 
 private:
     PresentationSourceMetadata metadata_;

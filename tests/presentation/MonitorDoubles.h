@@ -45,6 +45,9 @@ public:
         return slide_;
     }
     void activatePresentation(std::shared_ptr<const SlideDetailsProtocol>, PresentationAction) const override {}
+    // Whether the tracked slide's application still plays its show while a poll window covers it.
+    void setPresenting(bool presenting) { presenting_.store(presenting); }
+    bool isPresenting(const SlideDetailsProtocol&) const override { return presenting_.load(); }
     std::shared_ptr<const DisplaySetProtocol> screens(SlideSourceId) const override {
         return std::make_shared<DisplaySet>(ClassifiedWindows{});
     }
@@ -55,6 +58,7 @@ private:
     std::shared_ptr<const SlideDetailsProtocol> slide_;
     std::function<void()> onRead_;
     mutable std::atomic<bool> asked_{false};
+    std::atomic<bool> presenting_{true};
 };
 
 class RecordingLogger final : public LoggerProtocol {

@@ -7,9 +7,12 @@
 #include "framework/display/windowset/ResourceFault.h"
 #include "platform/appkit/View.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/webkit/JavaScriptContext.h"
 #include "platform/webkit/ScriptTimeBudget.h"
 #include "platform/webkit/WebDataSource.h"
 #include "platform/webkit/WebFrame.h"
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -65,11 +68,31 @@ void WebViewController::layoutWebViews() {
 std::shared_ptr<platform::Event> WebViewController::localEventDetected(const std::shared_ptr<platform::Event>& event) {
     auto window = velmoraWindow();
     if (!window) return event;
-    // The page hooks this event runs share one bound: a page whose hooks loop holds input up for
-    // about a second, not a second per hook.
-    const auto poll = webView();
-    const auto bound = poll ? poll->boundEvaluations(platform::ScriptTimeBudget::eventSeconds) : nullptr;
-    return window->responds(event) ? nullptr : event;
+    // Before the page is shown, and once its hooks stopped answering, no hook runs.
+    if (!pageHooksAnswer()) return window->responds(event) ? nullptr : event;
+    return respondsWithinHookAllowance(*window, event) ? nullptr : event;
+}
+
+bool WebViewController::respondsWithinHookAllowance(VelmoraWindow& window, const std::shared_ptr<platform::Event>& event) {
+    const double start = platform::JavaScriptContext::now();
+    if (lastHookTime_)
+        hookAllowance_ = std::min(hookAllowanceSeconds, hookAllowance_ + (start - *lastHookTime_) * hookAllowancePerSecond);
+    const double budget = std::min(hookAllowance_, platform::ScriptTimeBudget::eventSeconds);
+    bool responded = false;
+    {
+        const auto poll = webView();
+        const auto bound = poll ? poll->boundEvaluations(budget) : nullptr;
+        responded = window.responds(event);
+    }
+    const double end = platform::JavaScriptContext::now();
+    lastHookTime_ = end;
+    hookAllowance_ = std::max(0.0, hookAllowance_ - (end - start));
+    if (end - start < budget) return responded;
+    // The hooks used up all this event could spend: the page does not answer in time. Its hooks
+    // are left out from now on, and an event they took (or gave no answer for) is mapped again
+    // as on a page without hooks, so the presenter's key is not lost.
+    hooksStalled_ = true;
+    return responded || window.responds(event);
 }
 
 void WebViewController::viewDidLoad() {
@@ -82,6 +105,13 @@ void WebViewController::viewDidLoad() {
         poll->setEditingDelegate(std::static_pointer_cast<platform::WebEditingDelegate>(self));
     }
     if (const auto& loading = loadingURL()) loadURL(*loading);
+}
+
+void WebViewController::viewDidAppear() {
+    ViewController::viewDidAppear();
+    // From the moment the window shows, whatever the page does: the presenter's input is never
+    // left to a loading, failed or slow page.
+    installEventMonitor();
 }
 
 void WebViewController::viewWillDisappear() {
@@ -109,19 +139,22 @@ std::string WebViewController::contentDescription() const {
     return "poll page " + (url ? url->absoluteString() : std::string()) + " \"" + poll->mainFrameTitle() + "\"";
 }
 
-void WebViewController::didFinishLoad(platform::WebView&, platform::WebFrame& frame) {
+void WebViewController::didFinishDocumentLoad(platform::WebView&, platform::WebFrame& frame) {
+    // The main document with its scripts is there: the page is shown, whatever its frames do.
+    if (frame.parentFrame()) return;
+    showPollPage(frame);
+}
+
+void WebViewController::didFinishLoad(platform::WebView&, platform::WebFrame& frame) { showPollPage(frame); }
+
+void WebViewController::showPollPage(platform::WebFrame& frame) {
     const auto url = requestUrl(frame.dataSource());
     if (!url) return;
     const auto& loading = loadingURL();
     if (loading && *url == *loading) return;
 
     if (auto loadingView = loadingWebView()) loadingView->setHidden(true);
-    removeEventMonitor();
-    // The monitor holds the controller until it is removed.
-    auto self = sharedAs<WebViewController>();
-    eventHandler_ = platform::Event::addLocalMonitor(
-        platform::Event::leftMouseDownMask | platform::Event::rightMouseDownMask | platform::Event::keyDownMask,
-        [self](const std::shared_ptr<platform::Event>& event) { return self->localEventDetected(event); });
+    pollPageShown_ = true;
     if (auto window = velmoraWindow()) window->contentDidChange();
 }
 
@@ -159,6 +192,16 @@ void WebViewController::reportFailure(const platform::Error& error, const std::o
     platform::Dictionary metaData;
     metaData.set("url", platform::Value(*url));
     handler->track(error, metaData);
+}
+
+void WebViewController::installEventMonitor() {
+    // At most one monitor: the window may show again after being hidden.
+    removeEventMonitor();
+    // The monitor holds the controller until it is removed.
+    auto self = sharedAs<WebViewController>();
+    eventHandler_ = platform::Event::addLocalMonitor(
+        platform::Event::leftMouseDownMask | platform::Event::rightMouseDownMask | platform::Event::keyDownMask,
+        [self](const std::shared_ptr<platform::Event>& event) { return self->localEventDetected(event); });
 }
 
 void WebViewController::removeEventMonitor() {

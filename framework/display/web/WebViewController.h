@@ -1,10 +1,14 @@
 #pragma once
 // The poll page's view controller: two web views, the local loading page lying over the poll
-// page until a frame of the poll page has finished. From then on a local event monitor offers
-// every left click, right click and key press the application receives to the poll window; an
-// event that became an action is swallowed. The page gets no context menu and no selection; a
-// page that fails to load is reported with the URL that failed. Made only by the "Main"
-// storyboard's scene "WebViewController". Main thread only.
+// page until the poll page counts as shown (its main document has loaded, or a frame of it has
+// finished). While the view is on screen a local event monitor offers every left click, right
+// click and key press the application receives to the poll window, also while the loading page
+// still shows or the page failed to load (the page's hooks then see nothing, so input acts as on a
+// page without hooks); an event that became an action is swallowed. The page's hooks share a
+// running allowance of script time: hooks that use up what an event may spend count as not
+// answering, and the page sees no more input through them. The page gets no context menu and no
+// selection; a page that fails to load is reported with the URL that failed. Made only by the
+// "Main" storyboard's scene "WebViewController". Main thread only.
 #include "framework/display/web/WebViewControllerProtocol.h"
 #include "platform/appkit/Event.h"
 #include "platform/appkit/ViewController.h"
@@ -39,6 +43,15 @@ public:
     std::shared_ptr<VelmoraWindow> velmoraWindow();
     // Whether the local event monitor is installed.
     bool isMonitoringEvents() const { return eventHandler_ != nullptr; }
+    // Whether the poll page counts as shown (the loading page is hidden).
+    bool isPollPageShown() const { return pollPageShown_; }
+    bool pageHooksAnswer() const override { return pollPageShown_ && !hooksStalled_; }
+
+    // How much script time the hooks of events may spend: at most this much for one event, and
+    // this much again only as time goes by, at this share of it. A page that loops in its hooks
+    // thus holds up a burst of queued input for about a second in all, not a second per event.
+    static constexpr double hookAllowanceSeconds = 1.0;
+    static constexpr double hookAllowancePerSecond = 0.25;
 
     // The loading page goes to the loading view, every other URL to the poll view.
     void loadURL(const platform::Url& url);
@@ -50,11 +63,13 @@ public:
 
     // ViewController
     void viewDidLoad() override;
+    void viewDidAppear() override;
     void viewWillDisappear() override;
     bool setOutlet(const std::string& name, const std::shared_ptr<platform::Object>& object) override;
     std::string contentDescription() const override;
 
     // WebFrameLoadDelegate
+    void didFinishDocumentLoad(platform::WebView& webView, platform::WebFrame& frame) override;
     void didFinishLoad(platform::WebView& webView, platform::WebFrame& frame) override;
     void didFailProvisionalLoad(platform::WebView& webView, const platform::Error& error, platform::WebFrame& frame) override;
     void didFailLoad(platform::WebView& webView, const platform::Error& error, platform::WebFrame& frame) override;
@@ -69,12 +84,21 @@ public:
 
 private:
     void reportFailure(const platform::Error& error, const std::optional<platform::Url>& url) const;
+    // Hides the loading page when a load of the poll page (not the loading page) has got far enough.
+    void showPollPage(platform::WebFrame& frame);
+    // Whether the window takes the event, its hooks bounded by the allowance.
+    bool respondsWithinHookAllowance(VelmoraWindow& window, const std::shared_ptr<platform::Event>& event);
+    void installEventMonitor();
     void removeEventMonitor();
 
     std::weak_ptr<platform::WebView> webView_;
     std::weak_ptr<platform::WebView> loadingWebView_;
     std::weak_ptr<VelmoraWindow> velmoraWindow_;
     std::shared_ptr<platform::EventMonitorToken> eventHandler_;
+    bool pollPageShown_ = false;
+    bool hooksStalled_ = false;
+    double hookAllowance_ = hookAllowanceSeconds;
+    std::optional<double> lastHookTime_;
 };
 
 } // namespace velmora

@@ -44,6 +44,7 @@ bool VelmoraWindow::responds(const std::shared_ptr<platform::Event>& toEvent) {
     const auto action = delegate->window(*this, *toEvent);
     if (!action) return false;
     lastPresentationAction_ = action;
+    presentationActions_.push_back(*action);
     // The close request runs after the current event has been handled; it keeps the window alive
     // until then, even when the window set has been emptied meanwhile.
     auto self = std::dynamic_pointer_cast<VelmoraWindow>(weak_from_this().lock());

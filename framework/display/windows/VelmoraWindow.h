@@ -8,6 +8,8 @@
 #include "platform/appkit/Window.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -18,6 +20,13 @@ public:
     static std::shared_ptr<VelmoraWindow> withContentViewController(std::shared_ptr<platform::ViewController> controller);
 
     const std::optional<PresentationAction>& lastPresentationAction() const { return lastPresentationAction_; }
+    // Every action chosen since the window opened and not yet handed over, in the order of the
+    // input: a key that arrives while the set is closing still reaches the show.
+    const std::vector<PresentationAction>& presentationActions() const { return presentationActions_; }
+    // Hands the chosen actions over once; lastPresentationAction stays.
+    std::vector<PresentationAction> takePresentationActions() { return std::exchange(presentationActions_, {}); }
+    // An action was chosen: the window closes on a later turn of the main queue.
+    bool isClosing() const { return !presentationActions_.empty(); }
     void setPresentationActionDelegate(std::weak_ptr<VelmoraWindowPresentationActionDelegate> delegate) {
         presentationActionDelegate_ = std::move(delegate);
     }
@@ -36,6 +45,7 @@ public:
 
 private:
     std::optional<PresentationAction> lastPresentationAction_;
+    std::vector<PresentationAction> presentationActions_;
     std::weak_ptr<VelmoraWindowPresentationActionDelegate> presentationActionDelegate_;
 };
 

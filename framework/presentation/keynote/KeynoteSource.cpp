@@ -105,6 +105,12 @@ void KeynoteSource::endSlideShow(const ActiveApplicationProtocol& fromActiveAppl
     if (document->respondsTo(KeynoteDocument::stop)) document->send(KeynoteDocument::stop);
 }
 
+bool KeynoteSource::isPlayingSlideShow(const ActiveApplicationProtocol& application) const {
+    // The same test as slide reading, without bringing Keynote to the front.
+    auto keynote = open(application);
+    return keynote && playingDocument(*keynote) != nullptr;
+}
+
 ClassifiedWindows KeynoteSource::classifyWindows(const ApplicationWindows& windows) const {
     return classifier_.classifyWindows(windows);
 }

@@ -43,6 +43,7 @@ public:
     void showNextSlide(const ActiveApplicationProtocol& fromActiveApplication) const override;
     void showPreviousSlide(const ActiveApplicationProtocol& fromActiveApplication) const override;
     void endSlideShow(const ActiveApplicationProtocol& fromActiveApplication) const override;
+    bool isPlayingSlideShow(const ActiveApplicationProtocol& application) const override;
     // A single window is the presentation view; several are told apart by how much their screen's
     // capture looks like the presenter view.
     ClassifiedWindows classifyWindows(const ApplicationWindows& windows) const override;

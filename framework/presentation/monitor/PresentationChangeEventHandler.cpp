@@ -151,8 +151,9 @@ void PresentationChangeEventHandler::tick(const std::shared_ptr<const Presentati
         }
         if (lastPresentationSlide_ && lastPresentationSlide_->presenterId == presenterId) {
             // While a poll window is up this application is the active one, so the presentation
-            // application shows no slide: keep tracking it.
-            if (isPollWindowSetOpen(host)) continue;
+            // application shows no slide: keep tracking it, as long as it still plays its show.
+            // Once it has quit or its show has ended, the change is reported so the windows close.
+            if (isPollWindowSetOpen(host) && source->isPresenting(*lastPresentationSlide_->slide)) continue;
             callHelper(nullptr, source);
             lastPresentationSlide_.reset();
             return;

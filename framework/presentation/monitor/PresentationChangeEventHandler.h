@@ -1,7 +1,9 @@
 #pragma once
 // The slide-change monitor. While active, a repeating timer on a private serial queue ticks every
 // "timerInterval" seconds; each tick that is not paused asks the sources in order for their slide
-// and reports at most one change to the delegate, synchronously on the main queue.
+// and reports at most one change to the delegate, synchronously on the main queue. While a poll
+// window set is open the tracked slide's application is not the active one; its slide is kept
+// tracked until that application quits or ends its show.
 //
 // Threads: the public operations run on the main thread; ticks run on the timer's queue, one at
 // a time, also across a timer that begin() replaced: a tick of the new timer that arrives while

@@ -85,6 +85,15 @@ void PowerPointSource::endSlideShow(const ActiveApplicationProtocol& fromActiveA
     sendToSlideShowView(fromActiveApplication, PowerPointSlideShowView::exitSlideShow);
 }
 
+bool PowerPointSource::isPlayingSlideShow(const ActiveApplicationProtocol& application) const {
+    auto powerPoint = opener_(application.processIdentifier());
+    if (!powerPoint) return false;
+    auto view = follow(follow(follow(powerPoint, PowerPointApplication::activePresentation),
+                              PowerPointPresentation::slideShowWindow),
+                       PowerPointSlideShowWindow::slideshowView);
+    return follow(view, PowerPointSlideShowView::slide) != nullptr && powerPoint->isRunning();
+}
+
 ClassifiedWindows PowerPointSource::classifyWindows(const ApplicationWindows& windows) const {
     ClassifiedWindows result;
     bool presentationFound = false;

@@ -32,6 +32,7 @@ public:
     void showNextSlide(const ActiveApplicationProtocol& fromActiveApplication) const override;
     void showPreviousSlide(const ActiveApplicationProtocol& fromActiveApplication) const override;
     void endSlideShow(const ActiveApplicationProtocol& fromActiveApplication) const override;
+    bool isPlayingSlideShow(const ActiveApplicationProtocol& application) const override;
     // The first window named with "Slide Show" is the presentation view, every later window a
     // non-presentation view; earlier windows are left out.
     ClassifiedWindows classifyWindows(const ApplicationWindows& windows) const override;

@@ -46,26 +46,47 @@ std::shared_ptr<const SlideDetailsProtocol> ApplicationPresentationSource::curre
 
 void ApplicationPresentationSource::activatePresentation(std::shared_ptr<const SlideDetailsProtocol> fromSlide,
                                                          PresentationAction withAction) const {
+    activatePresentationWithActions(std::move(fromSlide), {withAction});
+}
+
+void ApplicationPresentationSource::activatePresentationWithActions(
+    std::shared_ptr<const SlideDetailsProtocol> fromSlide, const std::vector<PresentationAction>& withActions) const {
     const auto slideSource = fromSlide ? fromSlide->source() : nullptr;
     if (!slideSource) return;
     auto application = runningApplicationWithProcessIdentifier_(slideSource->identifier().processIdentifier);
     if (!application) return;
 
+    // Only the focus goes back: nothing to wait for, so the monitor is not paused.
+    if (withActions.empty()) {
+        application->activate();
+        return;
+    }
+
     if (auto monitor = monitorOf(host_)) monitor->pause();
     application->activate();
     const double delay = postActivateDelay();
 
-    // The work keeps the wrapped source and the application until it has run; the command goes
-    // to the process that showed the slide, whichever instance is active by then.
+    // The work keeps the wrapped source and the application until it has run; the commands go
+    // to the process that showed the slide, whichever instance is active by then, one after the
+    // other in the order the presenter gave them.
     platform::DispatchQueue::main()->asyncAfter(
-        platform::DispatchTime::now() + delay, [source = source_, application, host = host_, withAction] {
-            switch (withAction) {
-            case PresentationAction::next: source->showNextSlide(*application); break;
-            case PresentationAction::previous: source->showPreviousSlide(*application); break;
-            case PresentationAction::exit: source->endSlideShow(*application); break;
+        platform::DispatchTime::now() + delay, [source = source_, application, host = host_, withActions] {
+            for (const auto action : withActions) {
+                switch (action) {
+                case PresentationAction::next: source->showNextSlide(*application); break;
+                case PresentationAction::previous: source->showPreviousSlide(*application); break;
+                case PresentationAction::exit: source->endSlideShow(*application); break;
+                }
             }
             if (auto monitor = monitorOf(host)) monitor->resume();
         });
+}
+
+bool ApplicationPresentationSource::isPresenting(const SlideDetailsProtocol& slide) const {
+    const auto slideSource = slide.source();
+    if (!slideSource) return false;
+    auto application = runningApplicationWithProcessIdentifier_(slideSource->identifier().processIdentifier);
+    return application && source_->isPlayingSlideShow(*application);
 }
 
 std::shared_ptr<const DisplaySetProtocol> ApplicationPresentationSource::screens(SlideSourceId forSlideSourceWithId) const {

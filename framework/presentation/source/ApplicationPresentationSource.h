@@ -43,6 +43,12 @@ public:
     std::shared_ptr<const SlideDetailsProtocol> currentSlide() const override;
     void activatePresentation(std::shared_ptr<const SlideDetailsProtocol> fromSlide,
                               PresentationAction withAction) const override;
+    // One activation, one pause and, "postActivateDelay" later, every command in order; without
+    // actions only the activation (no pause, nothing scheduled).
+    void activatePresentationWithActions(std::shared_ptr<const SlideDetailsProtocol> fromSlide,
+                                         const std::vector<PresentationAction>& withActions) const override;
+    // The process that showed the slide still runs and its source says it plays a show.
+    bool isPresenting(const SlideDetailsProtocol& slide) const override;
     std::shared_ptr<const DisplaySetProtocol> screens(SlideSourceId forSlideSourceWithId) const override;
 
 private:

@@ -26,6 +26,9 @@ public:
     virtual void showNextSlide(const ActiveApplicationProtocol& fromActiveApplication) const = 0;
     virtual void showPreviousSlide(const ActiveApplicationProtocol& fromActiveApplication) const = 0;
     virtual void endSlideShow(const ActiveApplicationProtocol& fromActiveApplication) const = 0;
+    // Whether that application plays a slide show now, read without bringing it to the front.
+    // By default it is taken to play on.
+    virtual bool isPlayingSlideShow(const ActiveApplicationProtocol& /*application*/) const { return true; }
     virtual ClassifiedWindows classifyWindows(const ApplicationWindows& windows) const = 0;
 };
 

@@ -1,7 +1,11 @@
 #include "framework/display/manager/PollWindowManager.h"
+#include "framework/display/web/JavaScriptEvaluator.h"
+#include "framework/display/web/WebViewController.h"
 #include "framework/display/windows/PresenterWindow.h"
 #include "framework/display/windows/VelmoraWindow.h"
 #include "framework/display/windowset/WindowSetFactory.h"
+#include "framework/presentation/extensions/JavaScriptExtensionParser.h"
+#include "framework/presentation/extensions/ManualTriggerExtensionParser.h"
 #include "framework/presentation/parsing/PollSpecifications.h"
 #include "framework/presentation/parsing/PollSpecificationsParser.h"
 #include "framework/presentation/parsing/PresentationSlideSpecificationsParser.h"
@@ -9,6 +13,8 @@
 #include "platform/appkit/Event.h"
 #include "platform/appkit/Screen.h"
 #include "platform/foundation/UrlComponents.h"
+#include "platform/network/UrlErrorCode.h"
+#include "platform/webkit/JavaScriptContext.h"
 #include "tests/display/DisplayAppFixture.h"
 #include "tests/display/PlainWindowFactory.h"
 #include "tests/display/StoryboardPollWindow.h"
@@ -120,6 +126,7 @@ TEST_F(PollWindowManagerTest, SlideWithoutPollClosesBothWindowsWithoutACommand) 
     EXPECT_FALSE(manager->isWindowSetOpen());
     EXPECT_EQ(ourVisibleWindows(), 0u);
     EXPECT_TRUE(keynote->commands.empty());
+    EXPECT_EQ(keynote->activations, 1) << "the focus goes back to the show";
     const auto log = managerLog();
     const std::vector<std::string> tail(log.begin() + 1, log.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"closing windows", "destroying window", "destroying window"}));
@@ -147,6 +154,7 @@ TEST_F(PollWindowManagerTest, NewPollSlideClosesTheOldSetBeforeAnyWindowOfTheNew
     EXPECT_EQ(presenterFactory->visibleWhenBuilt, (std::vector<std::size_t>{0, 0}));
     EXPECT_EQ(pollFactory->visibleWhenBuilt, (std::vector<std::size_t>{1, 1}));
     EXPECT_TRUE(keynote->commands.empty());
+    EXPECT_EQ(keynote->activations, 0) << "the new set keeps the focus";
 }
 
 TEST_F(PollWindowManagerTest, PollSlideWithoutClassifiedWindowsOpensNothingButKeepsTheSpecifications) {
@@ -184,11 +192,31 @@ TEST_F(PollWindowManagerTest, RightArrowClosesTheSetOnALaterTurnAndHandsNextToTh
     EXPECT_FALSE(manager->lastPresentationSlideSpecifications());
 }
 
-TEST_F(PollWindowManagerTest, TwoActionsBeforeTheCloseSendOneCommandTheLastAction) {
-    manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+TEST_F(PollWindowManagerTest, InputWhileTheSetIsClosingReachesTheShowInOrderWithoutTheExtensions) {
+    manager->update(slide(3, "<vlm>abc</vlm> <take>"), keynote);
     auto poll = pollWindow();
     EXPECT_TRUE(poll->responds(key(rightArrow)));
+    EXPECT_EQ(extensionParser->extension->offered, 1);
+    // The set is closing: the click is not the page's any more, and the keys queue up behind it.
+    EXPECT_TRUE(poll->responds(Event::mouseEvent(EventType::leftMouseDown, {5, 5})));
+    EXPECT_TRUE(poll->responds(key(leftArrow)));
     EXPECT_TRUE(poll->responds(key("\x1B")));
+    EXPECT_EQ(extensionParser->extension->offered, 1);
+    EXPECT_EQ(poll->lastPresentationAction(), PresentationAction::exit);
+
+    platform::dispatch::runUntilIdle();
+    EXPECT_FALSE(manager->currentWindowSet());
+    EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{3, PresentationAction::next},
+                                                                              {3, PresentationAction::next},
+                                                                              {3, PresentationAction::previous},
+                                                                              {3, PresentationAction::exit}}));
+    EXPECT_EQ(keynote->activations, 1) << "one hand-over with every command";
+}
+
+TEST_F(PollWindowManagerTest, EscapeIsNeverOfferedToThePageExtensions) {
+    manager->update(slide(3, "<vlm>abc</vlm> <take>"), keynote);
+    EXPECT_TRUE(pollWindow()->responds(key("\x1B", Event::shiftModifier)));
+    EXPECT_EQ(extensionParser->extension->offered, 0);
     platform::dispatch::runUntilIdle();
     EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{3, PresentationAction::exit}}));
 }
@@ -233,10 +261,30 @@ TEST_F(PollWindowManagerTest, AWindowOfTheSetClosedByOtherMeansTakesTheRestOfThe
         // Nothing of ours stays on screen: no poll window taking input, no notes at level 1000.
         EXPECT_EQ(ourVisibleWindows(), 0u);
         EXPECT_TRUE(keynote->commands.empty());
+        // The show gets the focus back, or every later key would go to this application.
+        EXPECT_EQ(keynote->activations, closePresenter ? 2 : 1);
         EXPECT_TRUE(manager->lastPresentationSlideSpecifications());
         const auto log = managerLog();
         EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(logBefore), log.end()),
                   (std::vector<std::string>{"destroying window", "destroying window"}));
+    }
+}
+
+TEST_F(PollWindowManagerTest, AStrayCloseAfterAnActionStillSendsItAndGivesTheFocusBackOnce) {
+    for (const bool closePresenter : {false, true}) {
+        SCOPED_TRACE(closePresenter ? "presenter window closed" : "poll window closed");
+        keynote->commands.clear();
+        keynote->activations = 0;
+        manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+        auto set = manager->currentWindowSet();
+        EXPECT_TRUE(pollWindow()->responds(key(rightArrow)));
+        // The window server closes a window before the close request has run.
+        if (closePresenter) set->presenterWindow()->close();
+        else set->velmoraWindow()->close();
+        platform::dispatch::runUntilIdle();
+        EXPECT_FALSE(manager->currentWindowSet());
+        EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{3, PresentationAction::next}}));
+        EXPECT_EQ(keynote->activations, 1);
     }
 }
 
@@ -285,21 +333,179 @@ protected:
         launch();
         // Without a slides service setting every poll window loads this page.
         pages->addPage("https://slides.example/none", "<html><body>poll</body></html>");
-        manager = PollWindowManager::make(
+        manager = makeManager(pages);
+    }
+    std::shared_ptr<PollWindowManager> makeManager(const std::shared_ptr<platform::InMemoryPageLoader>& loader) const {
+        return PollWindowManager::make(
             std::make_shared<PresentationSlideSpecificationsParser>(std::make_shared<PollSpecificationsParser>(
-                PollSpecificationsExtensionParsers{})),
+                PollSpecificationsExtensionParsers{extensionParser})),
             std::make_shared<WindowSetFactory>(WindowSetFactory::WindowFactories{
-                {WindowClassification::presentationView, std::make_shared<testing::StoryboardPollWindowFactory>(pages)},
+                {WindowClassification::presentationView, std::make_shared<testing::StoryboardPollWindowFactory>(loader)},
                 {WindowClassification::presenterView,
                  std::make_shared<PlainWindowFactory>(PlainWindowFactory::Kind::presenter)}}));
     }
     void pressRightArrow() {
         platform::Application::shared()->sendEvent(Event::keyEvent(EventType::keyDown, rightArrow, 124, 0, nullptr));
     }
+    // Sends the event as the application receives it; true when a monitor swallowed it.
+    static bool swallowed(const std::shared_ptr<Event>& event) { return platform::Event::runLocalMonitors(event) == nullptr; }
+    std::shared_ptr<WebViewController> controller() const {
+        auto set = manager->currentWindowSet();
+        auto window = set ? set->velmoraWindow() : nullptr;
+        auto web = window ? window->webViewController() : nullptr;
+        return std::dynamic_pointer_cast<WebViewController>(web);
+    }
 
+    static inline const std::string pollUrl = "https://slides.example/none";
+    std::shared_ptr<TakesLeftClicksParser> extensionParser = std::make_shared<TakesLeftClicksParser>();
     std::shared_ptr<platform::InMemoryPageLoader> pages = std::make_shared<platform::InMemoryPageLoader>();
     std::shared_ptr<PollWindowManager> manager;
 };
+
+// Until the poll page is shown (still loading, or failed) input acts as on a page without hooks:
+// the page's extension is not asked, and the keys and clicks drive the show.
+TEST_F(PollWindowManagerPageTest, LoadingOrFailedPageActsAsAPageWithoutHooks) {
+    struct Case {
+        const char* name;
+        bool fails;  // else the page is held: it never arrives
+        std::shared_ptr<Event> event;
+        PresentationAction action;
+    };
+    const Case cases[] = {
+        {"loading, left click", false, Event::mouseEvent(EventType::leftMouseDown, {5, 5}), PresentationAction::next},
+        {"loading, escape", false, Event::keyEvent(EventType::keyDown, "\x1B", 53, 0), PresentationAction::exit},
+        {"failed, right arrow", true, Event::keyEvent(EventType::keyDown, rightArrow, 124, 0), PresentationAction::next},
+        {"failed, left arrow", true, Event::keyEvent(EventType::keyDown, leftArrow, 123, 0), PresentationAction::previous},
+        {"failed, escape", true, Event::keyEvent(EventType::keyDown, "\x1B", 53, 0), PresentationAction::exit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages = std::make_shared<platform::InMemoryPageLoader>();
+        manager = makeManager(pages);
+        if (c.fails) pages->addFailure(pollUrl, platform::UrlErrorCode::cannotFindHost);
+        else {
+            pages->addPage(pollUrl, "<html><body>poll</body></html>");
+            pages->hold(pollUrl);
+        }
+        keynote->commands.clear();
+        manager->update(slide(3, "<vlm>abc</vlm> <take>"), keynote);
+        platform::dispatch::runUntilIdle();
+        ASSERT_TRUE(controller());
+        EXPECT_FALSE(controller()->isPollPageShown());
+
+        EXPECT_TRUE(swallowed(c.event));
+        // The placeholder page stays on screen while the set closes.
+        EXPECT_FALSE(controller()->loadingWebView()->isHidden());
+        platform::dispatch::runUntilIdle();
+        EXPECT_EQ(extensionParser->extension->offered, 0);
+        EXPECT_FALSE(manager->currentWindowSet());
+        EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{3, c.action}}));
+        if (!c.fails) pages->release(pollUrl);
+        platform::dispatch::runUntilIdle();
+    }
+}
+
+// Script time runs on a clock that moves on at every reading, so a looping hook uses up its time
+// after a fixed number of the engine's checks, whatever the machine's speed.
+double steppingClock() {
+    static double now = 0;  // main thread only
+    return now += 0.005;
+}
+
+// Pages whose hooks loop: the first event's hooks use up what an event may spend, and from then on
+// the page's hooks are left out, so a burst of input (three arrows and Escape, queued behind each
+// other) costs about one allowance of script time in all and every key reaches the show in order.
+TEST_F(PollWindowManagerPageTest, HooksThatLoopHoldABurstOfInputUpForOneAllowanceInAll) {
+    struct ClockScope {
+        ClockScope() { platform::JavaScriptContext::setClock(&steppingClock); }
+        ~ClockScope() { platform::JavaScriptContext::setClock(nullptr); }
+    } clock;
+    struct Case {
+        const char* name;
+        std::string hooks;
+        bool manualTrigger;
+    };
+    const Case cases[] = {
+        {"trigger name loops", "function has_manual_poll_results_trigger_been_invoked() { return false; }"
+                               "function get_manual_trigger() { while (true) {} }", false},
+        {"every hook loops, manual trigger", "function has_manual_poll_results_trigger_been_invoked() { while (true) {} }"
+                                             "function manual_poll_results_trigger() { while (true) {} }", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages = std::make_shared<platform::InMemoryPageLoader>();
+        pages->addPage(pollUrl, "<html><head><script>" + c.hooks + "</script></head><body>poll</body></html>");
+        // The bridge evaluates in the poll page of this test's manager.
+        auto evaluator = std::make_shared<JavaScriptEvaluator>([this]() -> std::optional<JavaScriptEvaluator::EvaluationFunction> {
+            auto web = controller();
+            auto view = web ? web->webView() : nullptr;
+            if (!view) return std::nullopt;
+            return JavaScriptEvaluator::EvaluationFunction(
+                [view](const std::optional<std::string>& script) { return view->stringByEvaluatingJavaScript(script.value_or("")); });
+        });
+        PollSpecificationsExtensionParsers parsers;
+        if (c.manualTrigger) parsers.push_back(std::make_shared<ManualTriggerExtensionParser>(evaluator));
+        parsers.push_back(std::make_shared<JavaScriptExtensionParser>(JavaScriptExtensionParser::getManualTriggerCode, evaluator));
+        manager = PollWindowManager::make(
+            std::make_shared<PresentationSlideSpecificationsParser>(std::make_shared<PollSpecificationsParser>(parsers)),
+            std::make_shared<WindowSetFactory>(WindowSetFactory::WindowFactories{
+                {WindowClassification::presentationView, std::make_shared<testing::StoryboardPollWindowFactory>(pages)}}));
+        keynote->commands.clear();
+        manager->update(slide(3, "<vlm>abc</vlm> <manual-trigger>"), keynote);
+        platform::dispatch::runUntilIdle();
+        ASSERT_TRUE(controller() && controller()->isPollPageShown());
+
+        const double start = platform::JavaScriptContext::now();
+        // A letter: the hooks run out of time, the page counts as not answering, nothing happens.
+        EXPECT_FALSE(swallowed(Event::keyEvent(EventType::keyDown, "a", 0, 0)));
+        EXPECT_FALSE(controller()->pageHooksAnswer());
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(swallowed(Event::keyEvent(EventType::keyDown, rightArrow, 124, 0)));
+        EXPECT_TRUE(swallowed(Event::keyEvent(EventType::keyDown, "\x1B", 53, 0)));
+        EXPECT_LE(platform::JavaScriptContext::now() - start, WebViewController::hookAllowanceSeconds + 0.1);
+
+        platform::dispatch::runUntilIdle();
+        EXPECT_FALSE(manager->currentWindowSet());
+        EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{3, PresentationAction::next},
+                                                                                  {3, PresentationAction::next},
+                                                                                  {3, PresentationAction::next},
+                                                                                  {3, PresentationAction::exit}}));
+    }
+}
+
+// Keys already queued for this application when its set closed follow the commands handed over,
+// in their order; a new set takes the input again at once.
+TEST_F(PollWindowManagerPageTest, InputThatArrivesJustAfterTheCloseFollowsTheHandedOverCommands) {
+    manager->update(slide(3, "<vlm>abc</vlm>"), keynote);
+    platform::dispatch::runUntilIdle();
+    EXPECT_TRUE(swallowed(Event::keyEvent(EventType::keyDown, rightArrow, 124, 0)));
+    platform::dispatch::runUntilIdle();
+    ASSERT_FALSE(manager->currentWindowSet());
+    EXPECT_TRUE(swallowed(Event::keyEvent(EventType::keyDown, leftArrow, 123, 0)));
+    EXPECT_TRUE(swallowed(Event::keyEvent(EventType::keyDown, "\x1B", 53, 0)));
+    EXPECT_FALSE(swallowed(Event::keyEvent(EventType::keyDown, "a", 0, 0)));
+    EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{3, PresentationAction::next},
+                                                                              {3, PresentationAction::previous},
+                                                                              {3, PresentationAction::exit}}));
+    manager->update(slide(4, "<vlm>def</vlm>"), keynote);
+    platform::dispatch::runUntilIdle();
+    ASSERT_TRUE(manager->currentWindowSet());
+    // Only the new set's window turns the key into an action: one command, for slide 4.
+    keynote->commands.clear();
+    EXPECT_TRUE(swallowed(Event::keyEvent(EventType::keyDown, rightArrow, 124, 0)));
+    platform::dispatch::runUntilIdle();
+    EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{4, PresentationAction::next}}));
+}
+
+TEST_F(PollWindowManagerPageTest, OnceThePageIsShownItsExtensionTakesTheClick) {
+    manager->update(slide(3, "<vlm>abc</vlm> <take>"), keynote);
+    platform::dispatch::runUntilIdle();
+    ASSERT_TRUE(controller() && controller()->isPollPageShown());
+    EXPECT_FALSE(swallowed(Event::mouseEvent(EventType::leftMouseDown, {5, 5})));
+    EXPECT_EQ(extensionParser->extension->offered, 1);
+    platform::dispatch::runUntilIdle();
+    EXPECT_TRUE(manager->currentWindowSet());
+    manager->update(nullptr, keynote);
+}
 
 TEST_F(PollWindowManagerPageTest, AfterAStrayCloseTheNextSetIsDrivenByInputAgain) {
     for (const bool closePresenter : {false, true}) {
@@ -313,8 +519,14 @@ TEST_F(PollWindowManagerPageTest, AfterAStrayCloseTheNextSetIsDrivenByInputAgain
         else first->velmoraWindow()->close();
         platform::dispatch::runUntilIdle();
 
-        // Input while no set is open passes through untouched.
+        // Input already on its way when the set closed still goes to the show; later input
+        // while no set is open passes through untouched.
+        EXPECT_EQ(platform::Event::runLocalMonitors(Event::keyEvent(EventType::keyDown, rightArrow, 124, 0)), nullptr);
+        EXPECT_EQ(keynote->commands, (std::vector<StubPresentationSource::Command>{{3, PresentationAction::next}}));
+        keynote->commands.clear();
+        platform::dispatch::advance(PollWindowManager::lateInputSeconds);
         EXPECT_NE(platform::Event::runLocalMonitors(Event::keyEvent(EventType::keyDown, rightArrow, 124, 0)), nullptr);
+        EXPECT_TRUE(keynote->commands.empty());
 
         manager->update(slide(5, "<vlm>def</vlm>"), keynote);
         platform::dispatch::runUntilIdle();

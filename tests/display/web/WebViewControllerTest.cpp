@@ -3,6 +3,7 @@
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Event.h"
 #include "platform/network/UrlErrorCode.h"
+#include "platform/webkit/WebFrame.h"
 #include "tests/display/DisplayAppFixture.h"
 #include "tests/display/StoryboardPollWindow.h"
 
@@ -51,26 +52,51 @@ protected:
     std::shared_ptr<CountingDelegate> delegate = std::make_shared<CountingDelegate>();
 };
 
-TEST_F(WebViewControllerTest, APageWithTwoSubFramesHidesTheLoadingViewOnceAndInstallsOneMonitor) {
+TEST_F(WebViewControllerTest, APageWithTwoSubFramesHidesTheLoadingViewOnceWithOneMonitorFromTheStart) {
     auto parts = open();
     EXPECT_FALSE(parts.controller->loadingWebView()->isHidden());
-    EXPECT_FALSE(parts.controller->isMonitoringEvents());
+    EXPECT_FALSE(parts.controller->pageHooksAnswer());
+    EXPECT_TRUE(parts.controller->isMonitoringEvents()) << "input is watched from the moment the window shows";
     platform::dispatch::runUntilIdle();
 
     EXPECT_TRUE(parts.controller->loadingWebView()->isHidden());
-    EXPECT_TRUE(parts.controller->isMonitoringEvents());
+    EXPECT_TRUE(parts.controller->pageHooksAnswer());
     pressRightArrow(parts.window);
     EXPECT_EQ(delegate->asked, 1);
     parts.window->close();
 }
 
-TEST_F(WebViewControllerTest, InputBeforeThePollPageFinishedReachesTheApplicationUnchanged) {
+TEST_F(WebViewControllerTest, InputWhileTheLoadingPageShowsIsOfferedToThePollWindow) {
     pages->hold(pollUrl);
     auto parts = open();
     platform::dispatch::runUntilIdle();
-    pressRightArrow(parts.window);
-    EXPECT_EQ(delegate->asked, 0);
+    delegate->answer = PresentationAction::next;
+    EXPECT_EQ(platform::Event::runLocalMonitors(Event::keyEvent(EventType::keyDown, "\xEF\x9C\x83", 124, 0)), nullptr);
+    EXPECT_EQ(delegate->asked, 1);
+    EXPECT_FALSE(parts.controller->loadingWebView()->isHidden());
     pages->release(pollUrl);
+    parts.window->close();
+}
+
+// The main document with its scripts is enough: a child frame that never arrives does not keep
+// the loading page up (the web view reports the document before the frame finishes).
+TEST_F(WebViewControllerTest, TheMainDocumentShowsThePageWhileAChildFrameStillLoads) {
+    for (const auto* child : {"https://slides.example/a", "https://slides.example/b"}) pages->hold(child);
+    auto parts = open();
+    platform::dispatch::runUntilIdle();
+    auto view = parts.controller->webView();
+    auto main = view->mainFrame();
+    ASSERT_TRUE(main && main->dataSource());
+    ASSERT_FALSE(main->childFrames().empty());
+    EXPECT_FALSE(parts.controller->isPollPageShown());
+
+    for (const auto& child : main->childFrames()) parts.controller->didFinishDocumentLoad(*view, *child);
+    EXPECT_FALSE(parts.controller->isPollPageShown()) << "a child frame's document is not the page";
+    parts.controller->didFinishDocumentLoad(*view, *main);
+    EXPECT_TRUE(parts.controller->isPollPageShown());
+    EXPECT_TRUE(parts.controller->loadingWebView()->isHidden());
+    EXPECT_TRUE(parts.controller->pageHooksAnswer());
+    for (const auto* child : {"https://slides.example/a", "https://slides.example/b"}) pages->release(child);
     parts.window->close();
 }
 
@@ -104,7 +130,11 @@ TEST_F(WebViewControllerTest, AFailedLoadIsReportedOnceWithTheRequestedUrlAndNot
     platform::dispatch::runUntilIdle();
     EXPECT_EQ(reportedUrls, (std::vector<std::string>{"https://slides.example/down"}));
     EXPECT_FALSE(parts.controller->loadingWebView()->isHidden());
-    EXPECT_FALSE(parts.controller->isMonitoringEvents());
+    EXPECT_FALSE(parts.controller->pageHooksAnswer());
+    // Input still reaches the poll window, which maps it as on a page without hooks.
+    EXPECT_TRUE(parts.controller->isMonitoringEvents());
+    pressRightArrow(parts.window);
+    EXPECT_EQ(delegate->asked, 1);
     parts.window->close();
 }
 

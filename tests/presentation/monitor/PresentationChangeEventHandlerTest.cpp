@@ -108,6 +108,24 @@ TEST_P(MonitorTickTable, ReportsAtMostOneChangePerTick) {
     }
 }
 
+TEST_F(MonitorTest, ShowThatEndsOrQuitsWhileWindowSetOpenIsReportedSoTheWindowsClose) {
+    monitor->begin();
+    keynote->setSlide(makeSlide(3, "notes", 10));
+    firstTick();
+    // The poll window is up, so Keynote is not the active application and gives no slide.
+    keynote->setSlide(nullptr);
+    host->windowSetOpen = true;
+    nextTick();
+    EXPECT_EQ(delegate->reports, (std::vector<std::string>{"K3"}));
+    // Keynote quits or ends its show: the change is reported although the windows are still open.
+    keynote->setPresenting(false);
+    nextTick();
+    EXPECT_EQ(delegate->reports, (std::vector<std::string>{"K3", "-K"}));
+    // Nothing is tracked any more: while the set stays open the ticks ask for it to close.
+    nextTick();
+    EXPECT_EQ(delegate->reports, (std::vector<std::string>{"K3", "-K", "--"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ticks, MonitorTickTable,
     ::testing::Values(

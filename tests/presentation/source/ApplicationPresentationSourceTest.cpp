@@ -14,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
         record("previous", application);
     }
     void endSlideShow(const ActiveApplicationProtocol& application) const override { record("exit", application); }
+    bool isPlayingSlideShow(const ActiveApplicationProtocol& application) const override {
+        return playing.count(application.processIdentifier()) > 0;
+    }
     ClassifiedWindows classifyWindows(const ApplicationWindows& windows) const override {
         ClassifiedWindows result;
         for (const auto& window : windows) result.push_back({WindowClassification::presenterView, window});
@@ -53,6 +57,7 @@ public:
     mutable std::vector<std::int32_t> readFrom;
     mutable std::vector<Command> commands;
     std::shared_ptr<PresentationChangeEventHandler> monitor;
+    std::set<std::int32_t> playing;
 
 private:
     void record(const std::string& name, const ActiveApplicationProtocol& application) const {
@@ -193,6 +198,47 @@ TEST_F(ApplicationPresentationSourceTest, TwoActionsEachWaitTheirOwnDelay) {
     ASSERT_EQ(applicationSource->commands.size(), 2u);
     EXPECT_DOUBLE_EQ(applicationSource->commands[0].time - start, 1.0);
     EXPECT_DOUBLE_EQ(applicationSource->commands[1].time - start, 1.4);
+}
+
+TEST_F(ApplicationPresentationSourceTest, ActionsHandedOverTogetherFollowOneActivationInTheirOrder) {
+    auto keynote = std::make_shared<FakeActiveApplication>(7, false);
+    running[7] = keynote;
+    const double start = now();
+    source().activatePresentationWithActions(
+        makeSlide(3, "", 7), {PresentationAction::next, PresentationAction::previous, PresentationAction::exit});
+    EXPECT_EQ(keynote->activations(), 1);
+    EXPECT_TRUE(monitor->isPaused());
+    platform::dispatch::advance(1.0);
+    std::vector<std::string> names;
+    for (const auto& command : applicationSource->commands) {
+        names.push_back(command.name);
+        EXPECT_DOUBLE_EQ(command.time - start, 1.0);
+        EXPECT_TRUE(command.monitorPaused);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"next", "previous", "exit"}));
+    EXPECT_FALSE(monitor->isPaused());
+}
+
+TEST_F(ApplicationPresentationSourceTest, WithoutActionsOnlyTheFocusGoesBack) {
+    auto keynote = std::make_shared<FakeActiveApplication>(7, false);
+    running[7] = keynote;
+    source().activatePresentationWithActions(makeSlide(3, "", 7), {});
+    EXPECT_EQ(keynote->activations(), 1);
+    EXPECT_FALSE(monitor->isPaused());
+    platform::dispatch::advance(5);
+    EXPECT_TRUE(applicationSource->commands.empty());
+    // A process that quit gets nothing.
+    source().activatePresentationWithActions(makeSlide(3, "", 9), {});
+    EXPECT_EQ(keynote->activations(), 1);
+}
+
+TEST_F(ApplicationPresentationSourceTest, PresentsWhileTheProcessThatShowedTheSlideRunsAndPlays) {
+    running[7] = std::make_shared<FakeActiveApplication>(7, false);
+    running[8] = std::make_shared<FakeActiveApplication>(8, false);
+    applicationSource->playing = {7, 9};
+    EXPECT_TRUE(source().isPresenting(*makeSlide(3, "", 7)));
+    EXPECT_FALSE(source().isPresenting(*makeSlide(3, "", 8))) << "its show ended";
+    EXPECT_FALSE(source().isPresenting(*makeSlide(3, "", 9))) << "it quit";
 }
 
 TEST_F(ApplicationPresentationSourceTest, NothingForAProcessThatQuit) {

@@ -101,6 +101,46 @@ TEST_F(DesktopPresentationTest, NothingForAnApplicationThatQuit) {
     EXPECT_TRUE(source.screens(SlideSourceId::pid(pid))->classifiedWindows().empty());
 }
 
+// Under a poll window the application is not the active one: whether it still plays is read
+// without bringing it to the front, until its show ends or it quits.
+TEST_F(DesktopPresentationTest, StillPresentingUntilTheShowEndsOrTheApplicationQuits) {
+    auto keynote = std::make_shared<platform::KeynoteSimulation>();
+    const pid_t keynotePid = desktop->addApplication(keynote);
+    keynote->open(deck());
+    ASSERT_TRUE(keynote->startSlideShow(0, 2));
+    auto powerPoint = std::make_shared<platform::PowerPointSimulation>();
+    const pid_t powerPointPid = desktop->addApplication(powerPoint);
+    powerPoint->open({"Deck.pptx", "/Users/me/Deck.pptx", {{"", std::nullopt, {}}, {"", std::nullopt, {}}}});
+    ASSERT_TRUE(powerPoint->startSlideShow(0, 2));
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<platform::SlideShowSimulation> application;
+        pid_t pid;
+        std::shared_ptr<const ApplicationSourceProtocol> source;
+    };
+    const Case cases[] = {
+        {"Keynote", keynote, keynotePid, std::make_shared<KeynoteSource>(nullptr, nullptr, host)},
+        {"PowerPoint", powerPoint, powerPointPid, std::make_shared<PowerPointSource>()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop->activate(c.pid);
+        ApplicationPresentationSource source(c.source, nullptr, nullptr, nullptr, host);
+        auto slide = source.currentSlide();
+        ASSERT_NE(slide, nullptr);
+        desktop->activate(desktop->ownProcessIdentifier());
+        EXPECT_TRUE(source.isPresenting(*slide));
+        EXPECT_TRUE(desktop->isActive(desktop->ownProcessIdentifier())) << "asking brings nothing to the front";
+        c.application->stopSlideShow();
+        EXPECT_FALSE(source.isPresenting(*slide));
+        ASSERT_TRUE(c.application->startSlideShow(0, 1));
+        EXPECT_TRUE(source.isPresenting(*slide));
+        desktop->terminate(c.pid);
+        EXPECT_FALSE(source.isPresenting(*slide));
+    }
+}
+
 // Notes are read on every tick and may be megabytes long: every read shares the application's
 // text, and a later change leaves what was read before untouched.
 TEST_F(DesktopPresentationTest, NotesAreSharedWithTheApplicationAndKeptAcrossChanges) {
