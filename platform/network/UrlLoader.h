@@ -3,9 +3,9 @@
 // clients: a registered URL protocol when one takes the request; else file: URLs from the file
 // system; else http and https through libcurl. Plain http goes only to loopback hosts
 // (isLoopbackHost); elsewhere it fails with insecureConnectionRefused. A request that may not
-// reach this computer connects to no address of it, redirects included (cannotConnectToHost). Redirects are followed
-// (at most 10) unless the request carries credentials; then the redirect response itself is the
-// result; redirects from https never go to plain http. The request's timeoutInterval bounds the
+// reach this computer connects to no address of it, redirects included (cannotConnectToHost).
+// Redirects are followed (at most 10) unless the request carries credentials; then the redirect
+// response itself is the result; redirects from https never go to plain http. The request's timeoutInterval bounds the
 // whole transfer (timedOut). A response that arrived before the transfer broke off comes back
 // together with the error and the part of the body received.
 // Any thread except the main thread (it blocks); several loads may run at once.

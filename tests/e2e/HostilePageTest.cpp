@@ -108,8 +108,10 @@ TEST_F(HostilePage, EscapeClosesTheWindowOfAFrameBombAtOnce) {
     const auto escape = expect(*app, "input: escape to Velmora");
     const auto closed = expect(*app, "window: closed");
     const double seconds = timeOf(closed) - timeOf(escape);
-    std::cout << "escape to close: " << seconds << " s\n";
+    const long peak = peakRssKb(app->pid());  // the whole page has come and gone
+    std::cout << "escape to close: " << seconds << " s, peak RSS: " << peak / 1024 << " MiB\n";
     RecordProperty("escapeToCloseMs", static_cast<int>(seconds * 1000));
+    RecordProperty("peakRssKb", static_cast<int>(peak));
     EXPECT_LT(seconds, std::chrono::duration<double>(actionBound).count());
 
     app->signal(SIGTERM);
