@@ -27,6 +27,9 @@ struct UrlRequest {
     std::string body;
     double timeoutInterval = 60;  // seconds without progress before the load fails (-1001)
     CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy;
+    // False for what a page of another computer asks for (its frames): then no connection of the
+    // load, the redirects' included, goes to an address of this computer, whatever name led there.
+    bool mayReachThisComputer = true;
 
     void setValue(const std::string& value, const std::string& header) { headers[header] = value; }
     // Case-insensitive lookup of a header field.

@@ -11,12 +11,6 @@ namespace platform {
 
 namespace {
 
-bool onThisComputer(const Url& url) {
-    if (url.scheme() == "file") return true;
-    const auto host = url.host();
-    return host && UrlLoader::isLoopbackHost(*host);
-}
-
 // Whether a file: URL names a file inside the main bundle, after links and dot segments.
 bool insideOwnBundle(const Url& url) {
     const auto bundle = Bundle::main();
@@ -32,6 +26,12 @@ bool insideOwnBundle(const Url& url) {
 
 } // namespace
 
+bool FramePolicy::isOnThisComputer(const Url& page) {
+    if (page.scheme() == "file") return true;
+    const auto host = page.host();
+    return host && UrlLoader::isLoopbackHost(*host);
+}
+
 std::optional<std::string> FramePolicy::refusal(const Url& page, const Url& frame) {
     const auto pageScheme = page.scheme();
     const auto scheme = frame.scheme();
@@ -44,7 +44,7 @@ std::optional<std::string> FramePolicy::refusal(const Url& page, const Url& fram
     }
     if (scheme != "https" && scheme != "http") return "scheme " + scheme + " is not loaded into frames";
     if (pageScheme == "https" && scheme != "https") return "plain http in an https page";
-    if (!onThisComputer(page) && onThisComputer(frame)) return "a service of this computer in a web page";
+    if (!isOnThisComputer(page) && isOnThisComputer(frame)) return "a service of this computer in a web page";
     return std::nullopt;
 }
 

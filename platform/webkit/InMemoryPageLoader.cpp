@@ -38,6 +38,7 @@ UrlLoadResult InMemoryPageLoader::resultFor(const UrlRequest& request) const {
 WebPageLoader::Cancel InMemoryPageLoader::start(const UrlRequest& request, Completion completion) {
     const std::string key = request.url ? request.url->absoluteString() : std::string();
     requested_.push_back(key);
+    requests_.push_back(request);
     auto cancelled = std::make_shared<bool>(false);
     auto deliver = [cancelled, result = resultFor(request), completion = std::move(completion)]() mutable {
         if (!*cancelled) completion(std::move(result));

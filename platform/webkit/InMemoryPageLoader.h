@@ -20,6 +20,8 @@ public:
     Cancel start(const UrlRequest& request, Completion completion) override;
     // The absolute texts of the URLs requested, in order.
     const std::vector<std::string>& requested() const { return requested_; }
+    // The requests themselves, in the same order.
+    const std::vector<UrlRequest>& requests() const { return requests_; }
 
 private:
     struct Entry {
@@ -33,6 +35,7 @@ private:
     std::map<std::string, std::vector<std::function<void()>>> held_;
     std::map<std::string, bool> holding_;
     std::vector<std::string> requested_;
+    std::vector<UrlRequest> requests_;
 };
 
 } // namespace platform

@@ -15,9 +15,12 @@ namespace platform {
 
 namespace {
 
-// Bounds on what a page can make: frames nested this deep, and children per frame.
+// Bounds on what a page can make: frames nested this deep, children per frame, and frames in
+// all (the main frame's descendants), so that no page holds the main thread or memory for long
+// however its frames nest.
 constexpr std::size_t maximumFrameDepth = 8;
 constexpr std::size_t maximumChildFrames = 32;
+constexpr std::size_t maximumFramesPerPage = 100;
 
 std::uint64_t nextLoadId() {
     static std::uint64_t next = 0;  // main thread only
@@ -43,6 +46,8 @@ struct WebFrame::Load {
     std::vector<const WebFrame*> pendingChildren;
     // The time the scripts of this page and of all its frames may run, together.
     std::shared_ptr<ScriptTimeBudget> scriptBudget;
+    // The child frames made so far for this page and all its frames, together.
+    std::shared_ptr<std::size_t> framesMade;
 
     void cancel() {
         if (cancelFetch) cancelFetch();
@@ -118,6 +123,9 @@ void WebFrame::fetched(std::uint64_t loadId, UrlLoadResult result) {
         fail(*result.error);
         return;
     }
+    // The frame's own document is there and its scripts have run; its frames may take long yet.
+    notify([&](WebFrameLoadDelegate& delegate, WebView& view) { delegate.didFinishDocumentLoad(view, *this); });
+    if (!isCurrent(loadId)) return;
     startChildFrames(childSources);
 }
 
@@ -152,9 +160,10 @@ std::vector<std::string> WebFrame::commit(UrlLoadResult& result) {
     // A frame's scripts share its page's budget, so no page (nor its frames) holds the main thread
     // up for long, however many scripts it has.
     auto parent = parent_.lock();
-    load_->scriptBudget = parent && parent->load_ && parent->load_->scriptBudget
-                              ? parent->load_->scriptBudget
-                              : std::make_shared<ScriptTimeBudget>(ScriptTimeBudget::pageSeconds);
+    const bool partOfParentsPage = parent && parent->load_ && parent->load_->scriptBudget && parent->load_->framesMade;
+    load_->scriptBudget = partOfParentsPage ? parent->load_->scriptBudget
+                                            : std::make_shared<ScriptTimeBudget>(ScriptTimeBudget::pageSeconds);
+    load_->framesMade = partOfParentsPage ? parent->load_->framesMade : std::make_shared<std::size_t>(0);
     const auto budget = load_->scriptBudget;
     for (const auto& script : page.scripts) {
         if (budget->isSpent()) break;
@@ -166,22 +175,43 @@ std::vector<std::string> WebFrame::commit(UrlLoadResult& result) {
 
 void WebFrame::startChildFrames(const std::vector<std::string>& sources) {
     auto self = shared_from_this();
+    const auto& request = dataSource_->request();
+    const auto pageUrl = request.url;
+    // Where the page came from after redirects, when that differs: the page is judged as both.
+    std::optional<Url> servedFrom;
+    if (const auto& response = dataSource_->response(); response && response->url && response->url != pageUrl)
+        servedFrom = response->url;
+    const auto refusal = [&](const Url& frame) {
+        auto reason = FramePolicy::refusal(*pageUrl, frame);
+        if (!reason && servedFrom) reason = FramePolicy::refusal(*servedFrom, frame);
+        return reason;
+    };
+    // A page of another computer (or a frame inside one) reaches no service of this computer,
+    // whatever names or redirects its frames go through.
+    const bool mayReachThisComputer = request.mayReachThisComputer && pageUrl && FramePolicy::isOnThisComputer(*pageUrl) &&
+                                      (!servedFrom || FramePolicy::isOnThisComputer(*servedFrom));
+    if (!load_->framesMade) load_->framesMade = std::make_shared<std::size_t>(0);
+    std::size_t& framesMade = *load_->framesMade;
     std::vector<Url> urls;
-    const auto pageUrl = dataSource_->request().url;
     if (pageUrl && depth() < maximumFrameDepth) {
         std::size_t refused = 0;
         for (const auto& source : sources) {
             if (urls.size() + refused >= maximumChildFrames) break;
             auto url = Url::parse(source, *pageUrl);
             if (!url || url->absoluteString().empty()) continue;
-            if (const auto reason = FramePolicy::refusal(*pageUrl, *url)) {
+            auto reason = refusal(*url);
+            if (!reason && framesMade >= maximumFramesPerPage)
+                reason = "more than " + std::to_string(maximumFramesPerPage) + " frames in one page";
+            if (reason) {
                 ++refused;
                 Trace::shared().emit("page", "refused frame " + url->absoluteString() + " of " +
                                                  pageUrl->absoluteString() + " (" + *reason + ")");
                 continue;
             }
             // A frame never loads a page that one of its ancestors (or itself) shows.
-            if (!hasAncestorShowing(*url)) urls.push_back(*url);
+            if (hasAncestorShowing(*url)) continue;
+            urls.push_back(*url);
+            ++framesMade;
         }
     }
     if (urls.empty()) {
@@ -192,7 +222,11 @@ void WebFrame::startChildFrames(const std::vector<std::string>& sources) {
         children_.push_back(std::make_shared<WebFrame>(webView_, self, std::string()));
         load_->pendingChildren.push_back(children_.back().get());
     }
-    for (std::size_t i = 0; i < urls.size(); ++i) children_[i]->load(UrlRequest(urls[i]));
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        UrlRequest childRequest(urls[i]);
+        childRequest.mayReachThisComputer = mayReachThisComputer;
+        children_[i]->load(childRequest);
+    }
 }
 
 void WebFrame::failProvisional(const Error& error) {

@@ -6,8 +6,10 @@
 // Committing a page discards the old child frames and JavaScript context, makes a new context,
 // runs the page's inline scripts in document order and starts the child frames' loads. A page's
 // scripts, its frames' included, share one time budget (ScriptTimeBudget::pageSeconds); once it
-// is spent the remaining scripts do not run. Child frames load only what FramePolicy allows; a
-// refused one is traced and left out, and the page goes on.
+// is spent the remaining scripts do not run. Child frames load only what FramePolicy allows, and
+// a page makes a bounded number of them (nesting, children per frame, frames in all); a refused
+// one is traced and left out, and the page goes on. The frames of a page of another computer
+// connect to no address of this computer, redirects included.
 // Main thread only.
 #include "platform/foundation/Object.h"
 #include "platform/network/UrlLoadResult.h"

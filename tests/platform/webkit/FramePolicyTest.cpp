@@ -1,6 +1,7 @@
 // What a page's frames may load: the web's rules for https pages, services of this computer and
 // local files, and a page whose refused frames still loads the rest.
 #include "platform/dispatch/DispatchBackend.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/webkit/FramePolicy.h"
 #include "platform/webkit/InMemoryPageLoader.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 namespace platform {
@@ -34,6 +36,15 @@ TEST(FramePolicy, FollowsTheWebsRules) {
         {"https://slides.test/p", "https://localhost:8443/", false},
         {"https://slides.test/p", "https://127.0.0.1/", false},
         {"https://slides.test/p", "https://[::1]/", false},
+        // This computer however its address is written.
+        {"https://slides.test/p", "https://127.1:8443/", false},
+        {"https://slides.test/p", "https://0.0.0.0:8443/", false},
+        {"https://slides.test/p", "https://2130706433:8443/", false},
+        {"https://slides.test/p", "https://[::ffff:127.0.0.1]:8443/", false},
+        {"https://slides.test/p", "https://[0:0:0:0:0:0:0:1]:8443/", false},
+        {"https://slides.test/p", "https://app.localhost/", false},
+        {"https://slides.test/p", "https://127.0.0.1.nip.test/", true},
+        {"https://127.1:5001/p", "https://127.0.0.1:5001/frame", true},
         {"https://slides.test/p", "file:///etc/passwd", false},
         {"https://slides.test/p", bundlePage, false},
         {"https://slides.test/p", "data:text/html,hi", false},
@@ -95,6 +106,68 @@ TEST_F(FrameLoadingPolicyTest, RefusedFramesAreTracedNeverRequestedAndThePageGoe
     EXPECT_EQ(view->stringByEvaluatingJavaScript("ran"), "yes");
     ASSERT_EQ(view->mainFrame()->childFrames().size(), 1u);
     EXPECT_EQ(view->mainFrame()->childFrames()[0]->stringByEvaluatingJavaScript("chart"), "drawn");
+}
+
+TEST_F(FrameLoadingPolicyTest, ARelativeFrameOfARemotePageIsJudgedOnItsResolvedAddress) {
+    // Resolving against the page rewrites the IPv6 loopback to its full form.
+    const auto page = Url::parse("https://slides.test/poll");
+    const auto frame = Url::parse("//[::1]:8443/admin", *page);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(FramePolicy::refusal(*page, *frame)) << frame->absoluteString();
+}
+
+TEST_F(FrameLoadingPolicyTest, FramesOfARemotePageMayNotReachThisComputerThoseOfALocalPageMay) {
+    loader->addPage("https://slides.test/poll", R"(<iframe src="/chart"></iframe>)");
+    loader->addPage("https://slides.test/chart", R"(<iframe src="/inner"></iframe>)");
+    loader->addPage("https://slides.test/inner", "inner");
+    loader->addPage("http://127.0.0.1:5000/demo", R"(<iframe src="/frame"></iframe>)");
+    loader->addPage("http://127.0.0.1:5000/frame", "frame");
+    view->mainFrame()->load(UrlRequest(Url::parse("https://slides.test/poll")));
+    dispatch::runUntilIdle();
+    view->mainFrame()->load(UrlRequest(Url::parse("http://127.0.0.1:5000/demo")));
+    dispatch::runUntilIdle();
+
+    std::map<std::string, bool> mayReach;
+    for (const auto& request : loader->requests()) mayReach[request.url->absoluteString()] = request.mayReachThisComputer;
+    EXPECT_EQ(mayReach, (std::map<std::string, bool>{{"https://slides.test/poll", true},
+                                                     {"https://slides.test/chart", false},
+                                                     {"https://slides.test/inner", false},
+                                                     {"http://127.0.0.1:5000/demo", true},
+                                                     {"http://127.0.0.1:5000/frame", true}}));
+}
+
+// Answers every URL, on a later turn, with a page of four frames at paths below its own.
+class FrameBombLoader : public WebPageLoader {
+public:
+    Cancel start(const UrlRequest& request, Completion completion) override {
+        ++requests;
+        HttpUrlResponse response{request.url, 200, {}, "text/html"};
+        DispatchQueue::main()->async([response, completion = std::move(completion)] {
+            completion(UrlLoadResult::success(response, R"(<iframe src="a/"></iframe><iframe src="b/"></iframe>)"
+                                                        R"(<iframe src="c/"></iframe><iframe src="d/"></iframe>)"));
+        });
+        return [] {};
+    }
+    std::size_t requests = 0;
+};
+
+std::size_t framesBelow(const WebFrame& frame) {
+    std::size_t count = 0;
+    for (const auto& child : frame.childFrames()) count += 1 + framesBelow(*child);
+    return count;
+}
+
+TEST_F(FrameLoadingPolicyTest, APageMakesAHundredFramesInAllAndEveryLoadOfItHasItsOwnCount) {
+    auto bomb = std::make_shared<FrameBombLoader>();
+    view->setPageLoader(bomb);
+    for (int load = 1; load <= 2; ++load) {
+        view->mainFrame()->load(UrlRequest(Url::parse("https://bomb.test/")));
+        dispatch::runUntilIdle();
+        EXPECT_EQ(framesBelow(*view->mainFrame()), 100u);
+        EXPECT_EQ(bomb->requests, 101u * static_cast<std::size_t>(load));
+        EXPECT_FALSE(view->isLoading());
+    }
+    EXPECT_TRUE(trace.contains("(more than 100 frames in one page)"));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -25,6 +27,10 @@ class RecordingDelegate : public WebFrameLoadDelegate {
 public:
     void didStartProvisionalLoad(WebView&, WebFrame& frame) override { events.push_back("start " + frameUrl(frame, true)); }
     void didCommitLoad(WebView&, WebFrame& frame) override { events.push_back("commit " + frameUrl(frame)); }
+    void didFinishDocumentLoad(WebView&, WebFrame& frame) override {
+        events.push_back("document " + frameUrl(frame));
+        if (!frame.parentFrame()) scriptStateAtDocumentLoad = frame.stringByEvaluatingJavaScript("typeof ready").value_or("none");
+    }
     void didFinishLoad(WebView&, WebFrame& frame) override { events.push_back("finish " + frameUrl(frame)); }
     void didFailProvisionalLoad(WebView&, const Error& error, WebFrame& frame) override {
         auto provisional = frame.provisionalDataSource();
@@ -39,6 +45,7 @@ public:
 
     std::vector<std::string> events;
     std::string failingUrl;
+    std::string scriptStateAtDocumentLoad;
 };
 
 class WebFrameLoadingTest : public ::testing::Test {
@@ -71,7 +78,8 @@ TEST_F(WebFrameLoadingTest, LoadIsAsynchronousAndCommittedSourceAppearsOnlyAtCom
     EXPECT_EQ(frame->dataSource(), nullptr);
     loader->release("https://a.test/");
     dispatch::runUntilIdle();
-    EXPECT_EQ(delegate->events, (std::vector<std::string>{"start https://a.test/", "commit https://a.test/", "finish https://a.test/"}));
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"start https://a.test/", "commit https://a.test/",
+                                                          "document https://a.test/", "finish https://a.test/"}));
     EXPECT_EQ(frame->provisionalDataSource(), nullptr);
     EXPECT_EQ(view->mainFrameTitle(), "A");
     EXPECT_TRUE(trace.contains("page: loaded https://a.test/ \"A\""));
@@ -102,12 +110,39 @@ TEST_F(WebFrameLoadingTest, TwoSubFramesFinishBeforeTheMainFrame) {
     EXPECT_EQ(view->stringByEvaluatingJavaScript("typeof one"), "undefined");
 }
 
+TEST_F(WebFrameLoadingTest, DocumentLoadIsToldOncePerLoadAfterItsScriptsAndNeverWaitsForItsFrames) {
+    loader->addPage("https://a.test/poll", R"(<script>var ready = true;</script><iframe src="/never"></iframe>)"
+                                           R"(<iframe src="/quick"></iframe>)");
+    loader->addPage("https://a.test/never", "never arrives");
+    loader->addPage("https://a.test/quick", "quick");
+    loader->hold("https://a.test/never");  // a frame whose server never answers
+    load("https://a.test/poll");
+    dispatch::runUntilIdle();
+
+    const auto& events = delegate->events;
+    const auto position = [&](const std::string& event) { return std::find(events.begin(), events.end(), event) - events.begin(); };
+    EXPECT_EQ(std::count(events.begin(), events.end(), "document https://a.test/poll"), 1);
+    EXPECT_EQ(position("document https://a.test/poll"), position("commit https://a.test/poll") + 1);
+    EXPECT_LT(position("document https://a.test/poll"), position("start https://a.test/never"));
+    EXPECT_EQ(delegate->scriptStateAtDocumentLoad, "boolean");  // the page's scripts had run
+    EXPECT_LT(position("document https://a.test/quick"), position("finish https://a.test/quick"));
+    EXPECT_EQ(position("finish https://a.test/poll"), static_cast<std::ptrdiff_t>(events.size()));
+    EXPECT_EQ(position("document https://a.test/never"), static_cast<std::ptrdiff_t>(events.size()));
+    EXPECT_TRUE(view->isLoading());
+
+    // A page loaded again is told again, once.
+    load("https://a.test/poll");
+    dispatch::runUntilIdle();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "document https://a.test/poll"), 2);
+}
+
 TEST_F(WebFrameLoadingTest, FailingSubFrameStillLetsTheMainFrameFinish) {
     loader->addPage("https://a.test/", R"(<iframe src="/gone"></iframe>)");
     load("https://a.test/");
     dispatch::runUntilIdle();
     EXPECT_EQ(delegate->events, (std::vector<std::string>{
-                                    "start https://a.test/", "commit https://a.test/", "start https://a.test/gone",
+                                    "start https://a.test/", "commit https://a.test/", "document https://a.test/",
+                                    "start https://a.test/gone",
                                     "failProvisional -1003 https://a.test/gone", "finish https://a.test/"}));
 }
 
@@ -158,7 +193,7 @@ TEST_F(WebFrameLoadingTest, NewLoadCancelsTheProvisionalOneFirst) {
     dispatch::runUntilIdle();
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"start https://a.test/1", "failProvisional -999 https://a.test/1",
                                                           "start https://a.test/2", "commit https://a.test/2",
-                                                          "finish https://a.test/2"}));
+                                                          "document https://a.test/2", "finish https://a.test/2"}));
 }
 
 TEST_F(WebFrameLoadingTest, ProvisionalLoadTimesOutAfterSixtySeconds) {

@@ -1,0 +1,253 @@
+// A hostile poll page against the real bundle: a page whose every path answers with more frames
+// (bounded; Escape and SIGTERM still act at once), and frames that try to reach services of
+// this computer under every spelling of its address (refused, no connection made).
+#include "tests/e2e/AppBundleCopy.h"
+#include "tests/e2e/AppProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace velmora::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto eventTimeout = 60s;  // sanitizer builds start slowly
+// What a person waits at most for Escape or a termination signal to act; the tests allow more
+// so that a loaded machine does not fail them, and record the time taken.
+constexpr auto actionBound = 6s;
+
+// The seconds at the start of a trace line.
+double timeOf(const std::string& line) { return std::stod(line); }
+
+// A page of four frames at paths below its own, whatever its path, with a script that runs for
+// as long as it is let.
+constexpr const char* bombPage =
+    R"(<html><head><title>Bomb</title></head><body><script>var n = 0; while (true) { n++; }</script>)"
+    R"(<iframe src="a/"></iframe><iframe src="b/"></iframe><iframe src="c/"></iframe><iframe src="d/"></iframe>)"
+    R"(</body></html>)";
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// PowerPoint on one screen; slide 2 carries the poll `code`, whose page the site answers with
+// `page` on every path. `more` adds timeline entries.
+std::string scenarioWith(const std::string& code, const std::string& page, const std::string& more = {}) {
+    std::ostringstream json;
+    json << R"({
+      "screens": [ { "id": 1, "frame": [0, 0, 1920, 1080] } ],
+      "applications": [ { "type": "powerpoint", "name": "Microsoft PowerPoint", "version": "16.80",
+        "presentations": [ { "name": "Deck.pptx", "path": "/Users/me/Deck.pptx",
+          "slides": [ { "notes": "Start" }, { "notes": "<vlm>)"
+         << code << R"(</vlm>" }, { "notes": "End" } ] } ] } ],
+      "sites": [ { "origin": "https://slides.velmora.com", "pages": { "/*": )"
+         << jsonString(page) << R"( } } ],
+      "timeline": [
+        { "at": 0.5, "action": "startSlideShow", "application": "powerpoint", "slide": 1 },
+        { "at": 1.5, "action": "key", "key": "right" })"
+         << more << R"( ] })";
+    return json.str();
+}
+
+// The peak resident memory of a process so far, in kB (0 when unknown).
+long peakRssKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+class HostilePage : public ::testing::Test {
+protected:
+    std::unique_ptr<AppProcess> start(const std::string& scenarioJson) {
+        const auto path = bundle.folder() / "scenario.json";
+        std::ofstream(path) << scenarioJson;
+        return std::make_unique<AppProcess>(bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
+                                            bundle.environment(path.string()), bundle.folder() / "main.stderr");
+    }
+    std::string expect(AppProcess& app, const std::string& text, std::size_t from = 0) {
+        auto line = app.waitForLine(text, eventTimeout, from);
+        EXPECT_TRUE(line) << "no line with: " << text << "\n" << ::testing::PrintToString(app.lines());
+        return line.value_or("0");
+    }
+    static std::size_t count(const std::vector<std::string>& lines, const std::string& text) {
+        return static_cast<std::size_t>(
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+    }
+
+    AppBundleCopy bundle{".e2e-hostile" + std::to_string(::getpid())};
+};
+
+TEST_F(HostilePage, EscapeClosesTheWindowOfAFrameBombAtOnce) {
+    auto app = start(scenarioWith("bomb", bombPage, R"(, { "at": 8.0, "action": "key", "key": "escape" })"));
+
+    expect(*app, "window: opened");
+    expect(*app, "(more than 100 frames in one page)");
+    const auto escape = expect(*app, "input: escape to Velmora");
+    const auto closed = expect(*app, "window: closed");
+    const double seconds = timeOf(closed) - timeOf(escape);
+    const long peak = peakRssKb(app->pid());  // the whole page has come and gone
+    std::cout << "escape to close: " << seconds << " s, peak RSS: " << peak / 1024 << " MiB\n";
+    RecordProperty("escapeToCloseMs", static_cast<int>(seconds * 1000));
+    RecordProperty("peakRssKb", static_cast<int>(peak));
+    EXPECT_LT(seconds, std::chrono::duration<double>(actionBound).count());
+
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(eventTimeout), 0);
+    EXPECT_LE(count(app->lines(), "site: served https://slides.velmora.com/"), 101u);
+}
+
+TEST_F(HostilePage, TerminationEndsTheApplicationAtOnceWhileAFrameBombLoads) {
+    auto app = start(scenarioWith("bomb", bombPage));
+
+    expect(*app, "(more than 100 frames in one page)");
+    const long peak = peakRssKb(app->pid());
+    const auto signalled = std::chrono::steady_clock::now();
+    app->signal(SIGTERM);
+    const auto status = app->waitForExit(eventTimeout);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    const auto served = count(app->lines(), "site: served https://slides.velmora.com/");
+    std::cout << "frames served: " << served << ", peak RSS: " << peak / 1024 << " MiB, SIGTERM to exit: " << seconds << " s\n";
+    RecordProperty("pagesServed", static_cast<int>(served));
+    RecordProperty("peakRssKb", static_cast<int>(peak));
+    RecordProperty("terminationToExitMs", static_cast<int>(seconds * 1000));
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(seconds, std::chrono::duration<double>(actionBound).count());
+    EXPECT_LE(served, 101u);  // the poll page and its hundred frames at most
+}
+
+// A listener on every address of this computer (IPv6 with IPv4 mapped, else IPv4 alone) that
+// never accepts: each connection made to it waits in its queue, where it is counted.
+class ConnectionCountingListener {
+public:
+    ConnectionCountingListener() {
+        fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ >= 0) {
+            int no = 0;
+            ::setsockopt(fd_, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+            sockaddr_in6 address{};
+            address.sin6_family = AF_INET6;
+            address.sin6_addr = in6addr_any;
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 64) == 0) {
+                socklen_t length = sizeof address;
+                ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+                port_ = ntohs(address.sin6_port);
+                return;
+            }
+            ::close(fd_);
+        }
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(fd_, 64), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~ConnectionCountingListener() { ::close(fd_); }
+    ConnectionCountingListener(const ConnectionCountingListener&) = delete;
+    ConnectionCountingListener& operator=(const ConnectionCountingListener&) = delete;
+
+    int port() const { return port_; }
+    int connections() {
+        int count = 0;
+        pollfd waiting{fd_, POLLIN, 0};
+        while (::poll(&waiting, 1, 0) == 1) {
+            const int accepted = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (accepted < 0) break;
+            ::close(accepted);
+            ++count;
+        }
+        return count;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// This machine's own name when the resolver maps it to a loopback address: a name whose
+// spelling says nothing of this computer.
+std::optional<std::string> nameOfThisComputerResolvingToLoopback() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || !*name) return std::nullopt;
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(name, nullptr, &hints, &found) != 0) return std::nullopt;
+    bool loopback = found != nullptr;
+    for (auto* entry = found; entry; entry = entry->ai_next) {
+        if (entry->ai_family == AF_INET)
+            loopback = loopback && (ntohl(reinterpret_cast<sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr) >> 24) == 127;
+        else if (entry->ai_family == AF_INET6)
+            loopback = loopback && IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<sockaddr_in6*>(entry->ai_addr)->sin6_addr);
+    }
+    ::freeaddrinfo(found);
+    if (!loopback) return std::nullopt;
+    return std::string(name);
+}
+
+TEST_F(HostilePage, FramesReachNoServiceOfThisComputerHoweverItsAddressIsWritten) {
+    ConnectionCountingListener listener;
+    const std::string port = std::to_string(listener.port());
+    const std::vector<std::string> spellings = {
+        "https://localhost:" + port,  "https://127.0.0.1:" + port,       "https://127.1:" + port,
+        "https://127.0.1:" + port,    "https://2130706433:" + port,      "https://0x7f000001:" + port,
+        "https://017700000001:" + port, "https://0.0.0.0:" + port,       "https://[::1]:" + port,
+        "https://[::]:" + port,       "https://[::ffff:127.0.0.1]:" + port, "https://app.localhost:" + port,
+        "//[::1]:" + port,  // resolved against the page, written in full
+    };
+    std::string page = "<html><head><title>Probe</title></head><body>";
+    for (std::size_t row = 0; row < spellings.size(); ++row)
+        page += "<iframe src=\"" + spellings[row] + "/row" + std::to_string(row) + "\"></iframe>";
+    // A name that only the resolver maps to this computer is caught when connecting.
+    const auto ownName = nameOfThisComputerResolvingToLoopback();
+    if (ownName) page += "<iframe src=\"https://" + *ownName + ":" + port + "/by-name\"></iframe>";
+    page += "</body></html>";
+    auto app = start(scenarioWith("probe", page));
+
+    for (std::size_t row = 0; row < spellings.size(); ++row) {
+        const auto line = expect(*app, ":" + port + "/row" + std::to_string(row) + " of https://slides.velmora.com/probe");
+        EXPECT_NE(line.find("page: refused frame"), std::string::npos) << spellings[row] << ": " << line;
+        EXPECT_NE(line.find("(a service of this computer in a web page)"), std::string::npos) << spellings[row] << ": " << line;
+    }
+    if (ownName) {
+        const auto line = expect(*app, "page: failed https://" + *ownName + ":" + port + "/by-name");
+        EXPECT_NE(line.find("-1004"), std::string::npos) << line;
+    } else {
+        std::cout << "this computer's name does not resolve to loopback: the by-name row is left out\n";
+    }
+    expect(*app, "now showing poll page https://slides.velmora.com/probe");
+    EXPECT_EQ(listener.connections(), 0);
+
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(eventTimeout), 0);
+    EXPECT_EQ(listener.connections(), 0);
+}
+
+} // namespace
+} // namespace velmora::e2e
