@@ -94,10 +94,12 @@ TEST(ProcessPerTestMain, ReportsASkippedTestAsSkippedWithItsReason) {
     EXPECT_TRUE(run.has("[  PASSED  ] 1 tests.\n[  SKIPPED ] 1 tests, listed below:\n")) << run.shown();
 }
 
+// The limit is the time this test waits for; it leaves the listing and the passing test room
+// on a loaded machine under a sanitizer.
 TEST(ProcessPerTestMain, EndsAndReportsAChildPastTheTimeLimit) {
-    const auto run = runProbe({"--gtest_filter=Hang.Hangs:Probe.First"}, {"VELMORA_TEST_TIMEOUT=0.5"});
+    const auto run = runProbe({"--gtest_filter=Hang.Hangs:Probe.First"}, {"VELMORA_TEST_TIMEOUT=10"});
     EXPECT_EQ(run.exitStatus, 1) << run.shown();
-    EXPECT_TRUE(run.has("[  FAILED  ] Hang.Hangs (still running after 0.5 s, ended)\n")) << run.shown();
+    EXPECT_TRUE(run.has("[  FAILED  ] Hang.Hangs (still running after 10 s, ended)\n")) << run.shown();
     EXPECT_TRUE(run.has("[       OK ] Probe.First\n")) << run.shown();
 }
 
