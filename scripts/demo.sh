@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh dev
+# Only the bundle: the executable, the framework it loads and the resources they read.
+scripts/build.sh dev velmora_mac_app velmora_bundle_resources
 scenario="${1:-examples/keynote-five-slides.json}"
 app=build/dev/Velmora.app/Contents/MacOS/velmora_mac_app
 if [ -f "$scenario" ]; then

@@ -1,21 +1,41 @@
 #!/usr/bin/env bash
 # Runs the whole test suite in the dev build, then under ASan+UBSan and under TSan.
 # Usage: scripts/test.sh [preset ...]   (default: dev asan tsan)
+#
+# Every test runs once: a test that fails fails the run, the end-to-end tests included (they wait
+# for the events they check, with bounds generous enough for a loaded machine, so a failure is a
+# fault to look at, not noise to retry away). The last line adds up every preset's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 presets=("$@")
 ((${#presets[@]})) || presets=(dev asan tsan)
-status=0
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+passed=0
+failed=0
+failed_presets=()
 for preset in "${presets[@]}"; do
   echo "=== $preset ==="
   scripts/build.sh "$preset"
   # A few more test processes than cores: many tests wait on child processes or pipes.
-  # A failed test runs once more: the end-to-end tests drive real processes, whose timing a
-  # loaded shared machine can upset; a real fault fails both runs (ctest shows both).
-  if ! ctest --preset "$preset" -j "$(($(nproc) + 2))" --repeat until-pass:2; then
-    echo "=== $preset: FAILED ==="
-    status=1
+  ctest_status=0
+  ctest --preset "$preset" -j "$(($(nproc) + 2))" --no-tests=error 2>&1 | tee "$log" || ctest_status=$?
+  # ctest's closing line: "NN% tests passed, F tests failed out of T".
+  summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)"
+  if [ -n "$summary" ]; then
+    read -r preset_failed preset_total < <(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/' <<<"$summary")
+  else
+    # No closing line (no test found, ctest could not run): one failure, so the total never
+    # reads as clean.
+    preset_failed=1 preset_total=1
   fi
+  ((ctest_status == 0 && preset_failed == 0)) || failed_presets+=("$preset")
+  passed=$((passed + preset_total - preset_failed))
+  failed=$((failed + preset_failed))
 done
-exit $status
+if ((${#failed_presets[@]})); then
+  echo "=== FAILED in: ${failed_presets[*]} ==="
+fi
+echo "tests: $passed passed, $failed failed"
+((${#failed_presets[@]} == 0))

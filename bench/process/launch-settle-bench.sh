@@ -3,7 +3,7 @@
 # instance and one observer (its process with --observerMode) left running. For each N, several
 # rounds; prints each round's time and the median and maximum per N.
 #
-#   cmake --preset dev && cmake --build --preset dev
+#   cmake --preset bench && cmake --build --preset bench
 #   bench/process/launch-settle-bench.sh [--app PATH/Velmora.app] [--counts "2 3 4 5"] [--rounds R]
 #                                        [--limit S]
 #
@@ -16,7 +16,7 @@ set -u
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 
-app="$root/build/dev/Velmora.app"
+app="$root/build/bench/Velmora.app"
 counts="2 3 4 5"
 rounds=10
 limit=30
@@ -35,7 +35,7 @@ while [ $# -gt 0 ]; do
 done
 
 if [ ! -x "$app/Contents/MacOS/velmora_mac_app" ]; then
-    echo "no application at $app; build it first" >&2
+    echo "no application at $app; build it first: cmake --preset bench && cmake --build --preset bench" >&2
     exit 1
 fi
 

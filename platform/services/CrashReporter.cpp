@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Error.h"
 #include "platform/services/CrashHandlers.h"
+#include "platform/services/ReportRecord.h"
 #include "platform/services/ReportSpool.h"
 #include "platform/services/VersionInformation.h"
 
@@ -38,7 +39,15 @@ std::shared_ptr<ReportingKit> CrashReporter::kit() {
     return shared();
 }
 
-CrashReporter::CrashReporter(std::shared_ptr<ReportSpool> spool) : spool_(std::move(spool)) {}
+struct CrashReporter::Rendered {
+    Json reportedKeys = Json::object();
+    Json version = Json::object();
+};
+
+CrashReporter::CrashReporter(std::shared_ptr<ReportSpool> spool)
+    : spool_(std::move(spool)), rendered_(std::make_unique<Rendered>()) {}
+
+CrashReporter::~CrashReporter() = default;
 
 void CrashReporter::with(const std::vector<std::shared_ptr<ReportingKit>>& kits) {
     if (registered_.exchange(true)) return;
@@ -57,8 +66,8 @@ void CrashReporter::recordError(const Error& error, const std::optional<Dictiona
     Json version;
     {
         std::lock_guard lock(mutex_);
-        keys = reportedKeys_;
-        version = version_;
+        keys = rendered_->reportedKeys;
+        version = rendered_->version;
     }
     ReportRecord record(kitName(), "error");
     record.set("domain", error.domain()).set("code", error.code());
@@ -100,7 +109,7 @@ bool CrashReporter::holdsCustomKey(std::string_view tab, std::string_view key, c
 // records' copy with texts cut to reportTextLimit, and the crash record's members within the
 // note's capacity.
 void CrashReporter::renderCustomKeysLocked() {
-    reportedKeys_ = Json::object();
+    rendered_->reportedKeys = Json::object();
     Json crashKeys = Json::object();
     bool complete = true;
     std::size_t crashSize = 0;
@@ -109,7 +118,7 @@ void CrashReporter::renderCustomKeysLocked() {
         Json rendered = ReportRecord::json(name, value);
         Json forCrash = rendered;
         ReportRecord::shortenTexts(rendered, reportTextLimit);
-        reportedKeys_[name] = std::move(rendered);
+        rendered_->reportedKeys[name] = std::move(rendered);
         ReportRecord::shortenTexts(forCrash, crashTextLimit);
         const std::size_t entrySize = dump(Json(name)).size() + dump(forCrash).size() + 2;
         if (!complete || crashSize + entrySize > crashBudget) {
@@ -137,7 +146,7 @@ void CrashReporter::setVersionInformation(const VersionInformation& version) {
     ReportRecord::shortenTexts(fields, crashTextLimit);
     {
         std::lock_guard lock(mutex_);
-        version_ = fields;
+        rendered_->version = fields;
         versionSet_ = true;
     }
     CrashHandlers::noteVersion(memberText(fields));

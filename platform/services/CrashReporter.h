@@ -9,7 +9,6 @@
 // Any thread; nothing is called out while a lock is held.
 #include "platform/foundation/Value.h"
 #include "platform/services/CrashNote.h"
-#include "platform/services/ReportRecord.h"
 #include "platform/services/ReportingKit.h"
 
 #include <atomic>
@@ -39,6 +38,7 @@ public:
 
     // A reporter writing to `spool` (none: records nowhere, for doubles).
     explicit CrashReporter(std::shared_ptr<ReportSpool> spool);
+    ~CrashReporter() override;
 
     // Registers and starts the given kits and writes a "start" line naming them. Only the first
     // call counts; later calls are ignored. Null entries are skipped.
@@ -80,8 +80,10 @@ private:
     std::atomic<bool> registered_{false};
     mutable std::mutex mutex_;
     Dictionary customKeys_;
-    ReportRecord::Json reportedKeys_ = ReportRecord::Json::object();  // bounded, for error records
-    ReportRecord::Json version_ = ReportRecord::Json::object();
+    // The error records' custom keys (bounded) and version, rendered as JSON; defined in the
+    // source so that includers of this header do not compile the JSON library.
+    struct Rendered;
+    const std::unique_ptr<Rendered> rendered_;
     bool versionSet_ = false;
     CrashNote crashKeys_;  // the crash record's custom keys, prepared on change
 };

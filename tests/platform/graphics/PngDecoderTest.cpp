@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -81,7 +82,17 @@ std::vector<std::uint8_t> sampleClaiming(std::uint32_t width, std::uint32_t heig
     return bytes;
 }
 
-// Each of these would make libpng allocate far more than the input holds; they are refused first.
+// The process's peak resident memory so far, in KiB.
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Each of these would make the decoder or libpng allocate far more than the input holds; they
+// are refused before anything is allocated for them (libpng alone would also refuse them, but
+// only after the 64 MB picture of a 4000x4000 claim was allocated and written). The test runs in
+// a process of its own, so its peak memory starts small.
 TEST(PngDecoderTest, RefusesBytesClaimingMoreThanTheyHold) {
     struct Case {
         const char* what;
@@ -95,7 +106,9 @@ TEST(PngDecoderTest, RefusesBytesClaimingMoreThanTheyHold) {
         {"more pixels than the cap", sampleClaiming(8193, 4096)},
         {"image data too short for the picture", sampleClaiming(4000, 4000)},
     };
+    const long peakBefore = peakResidentKiB();
     for (const Case& c : cases) EXPECT_EQ(PngDecoder::decodeData(c.bytes), nullptr) << c.what;
+    EXPECT_LT(peakResidentKiB() - peakBefore, 16 * 1024) << "the refused pictures were allocated";
     ASSERT_NE(PngDecoder::decodeData(sampleClaiming(2, 1)), nullptr) << "the CRC repair keeps a valid picture valid";
 }
 
