@@ -42,7 +42,10 @@
 // A scenario is outside input: only a regular file of at most maximumFileBytes is read (opened
 // without blocking, so a FIFO is refused, not waited on); every list holds at most
 // maximumListEntries; frames lie within maximumCoordinate points of the origin; a screen is at
-// most maximumScreenSide pixels (frame size times scale) on either side.
+// most maximumScreenSide pixels (frame size times scale) on either side; arrays and objects nest
+// at most maximumDepth deep anywhere in the file (checked on the text, before anything is built
+// from it). A PNG file is decoded once however often the scenario names it, and the scenario's
+// PNG pictures hold at most maximumPicturePixels pixels in all.
 //
 // Applications are named in actions by bundle identifier, name, or type ("keynote", "powerpoint").
 // An action's "at" is a number of seconds from 0 to DispatchTime::maximumDelay; any other time
@@ -82,6 +85,10 @@ public:
     static constexpr std::size_t maximumListEntries = 1000;
     static constexpr double maximumCoordinate = 100000;
     static constexpr double maximumScreenSide = 16384;
+    // The deepest real scenario (a slide's picture) nests 8 levels.
+    static constexpr std::size_t maximumDepth = 16;
+    // As many as the largest single picture (PngDecoder::maximumPixels): 128 MiB decoded.
+    static constexpr std::size_t maximumPicturePixels = std::size_t{1} << 25;
 
     // Relative picture paths are read from baseDirectory.
     static Result parse(std::string_view json, const std::string& baseDirectory);
