@@ -566,6 +566,19 @@ private:
                 action.perform = [app](Desktop&) { app->activate(); };
             else
                 action.perform = [app](Desktop&) { app->terminate(); };
+        } else if (kind == "waitForWindow") {
+            allowKeys(entry, where, {"at", "action", "title", "showing"});
+            const std::string title = text(entry, "title", where);
+            const std::string showing = text(entry, "showing", where, std::string());
+            action.description += " \"" + title + "\"";
+            if (!showing.empty()) action.description += " showing \"" + showing + "\"";
+            action.perform = [](Desktop&) {};
+            action.until = [title, showing](Desktop& desktop) {
+                for (const auto& window : desktop.windowServer().windowsOf(desktop.ownProcessIdentifier()))
+                    if (window.onScreen && window.name == title && window.content.find(showing) != std::string::npos)
+                        return true;
+                return false;
+            };
         } else if (kind == "quitDemo") {
             allowKeys(entry, where, {"at", "action"});
             action.perform = [](Desktop& desktop) {

@@ -36,6 +36,9 @@
 //                   { "at": 11.0, "action": "quit", "application": "keynote" },
 //                   { "at": 11.5, "action": "typeText", "process": "observer", "field": "email",
 //                     "text": "..." },  (also leaveField, choosePopUpItem, pressButton: FormAction.h)
+//                   { "at": 11.8, "action": "waitForWindow", "title": "Send Feedback", "showing": "failure" },
+//                        (waits until our own window of that title is on screen, its content
+//                        description holding the optional "showing" text; later actions follow)
 //                   { "at": 12.0, "action": "quitDemo" } ]
 //   }
 //
@@ -71,6 +74,9 @@ struct ScenarioAction {
     ScenarioProcess process = ScenarioProcess::main;  // "process": "main" (default) or "observer"
     std::string description;  // "key right", "startSlideShow keynote"
     std::function<void(Desktop& desktop)> perform;
+    // Set for a waiting action: the timeline goes on once it holds, checked when the action runs
+    // and again after every window change.
+    std::function<bool(Desktop& desktop)> until;
 };
 
 class Scenario {

@@ -101,6 +101,21 @@ std::size_t WindowServer::insertionIndex(std::int64_t layer) const {
     return index;
 }
 
+void WindowServer::afterNextChange(std::function<void()> then) {
+    if (!then) return;
+    std::lock_guard lock(mutex_);
+    changeWaiters_.push_back(std::move(then));
+}
+
+void WindowServer::changed() {
+    std::vector<std::function<void()>> waiters;
+    {
+        std::lock_guard lock(mutex_);
+        waiters.swap(changeWaiters_);
+    }
+    for (auto& waiter : waiters) waiter();
+}
+
 std::uint32_t WindowServer::addWindow(DesktopWindow window) {
     std::uint32_t number;
     {
@@ -118,6 +133,7 @@ std::uint32_t WindowServer::addWindow(DesktopWindow window) {
     if (window.onScreen)
         Trace::shared().emit("window", "opened " + label(window) + " " + placeText(window) + " showing " +
                                            shown(window));
+    changed();
     return number;
 }
 
@@ -131,6 +147,7 @@ bool WindowServer::removeWindow(std::uint32_t number) {
         windows_.erase(it);
     }
     if (removed.onScreen) Trace::shared().emit("window", "closed " + label(removed));
+    changed();
     return true;
 }
 
@@ -158,6 +175,7 @@ bool WindowServer::updateWindow(std::uint32_t number, const std::function<void(D
         if (after.bounds != before.bounds) trace.emit("window", "moved " + label(after) + " " + placeText(after.bounds));
         if (shown(after) != shown(before)) trace.emit("window", label(after) + " now showing " + shown(after));
     }
+    changed();
     return true;
 }
 

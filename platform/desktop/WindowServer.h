@@ -44,6 +44,10 @@ public:
     bool orderFront(std::uint32_t number);
     bool orderBack(std::uint32_t number);
 
+    // Runs `then` once, after the next window is added, removed or changed, on the thread that
+    // did it (outside the server's lock). Lets a scenario wait for what the screen shows.
+    void afterNextChange(std::function<void()> then);
+
     // Every window, front-most first.
     std::vector<DesktopWindow> windows() const;
     std::vector<DesktopWindow> windowsOf(pid_t ownerPid) const;
@@ -54,6 +58,7 @@ public:
 private:
     struct Change;
     std::size_t insertionIndex(std::int64_t layer) const;  // under mutex_
+    void changed();                                         // takes mutex_
     std::string placeText(const Rect& bounds) const;        // takes mutex_
     std::string placeText(const DesktopWindow& window) const;  // with its level; takes mutex_
 
@@ -61,6 +66,7 @@ private:
     std::vector<DesktopScreen> screens_;
     std::vector<DesktopWindow> windows_;  // front-most first
     std::uint32_t nextWindowNumber_ = 100;
+    std::vector<std::function<void()>> changeWaiters_;
 };
 
 } // namespace platform

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -147,6 +148,53 @@ TEST_F(ScenarioTest, PicturesComeFromColoursBuiltInLooksAndPngFilesNextToTheScen
     ASSERT_TRUE(windows[2].picture.image());
     EXPECT_EQ(windows[2].picture.image()->width(), 640u);
     EXPECT_FALSE(windows[2].name);  // no title given: the window list shows none
+}
+
+// A waiting action holds the timeline until our own window of that title is on screen showing
+// the text: however long that takes, the actions after it run right after, in order.
+TEST_F(ScenarioTest, WaitForWindowHoldsTheTimelineUntilTheWindowShowsTheText) {
+    auto result = Scenario::parse(R"({"timeline": [
+        {"at": 0, "action": "waitForWindow", "title": "Form", "showing": "done"},
+        {"at": 0.1, "action": "chooseMenuItem", "title": "About Velmora"},
+        {"at": 0.2, "action": "chooseMenuItem", "title": "Quit"}]})", "/tmp");
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(result.scenario->actions().front().description, "waitForWindow \"Form\" showing \"done\"");
+    auto desktop = result.scenario->desktop();
+    std::vector<std::string> chosen;
+    desktop->statusBar().setChooseHandler([&](const std::string& title) {
+        chosen.push_back(title);
+        return true;
+    });
+    result.scenario->play();
+    dispatch::advance(30);
+    EXPECT_TRUE(chosen.empty());
+
+    DesktopWindow other;  // another application's window of that title does not count
+    other.ownerPid = desktop->ownProcessIdentifier() + 1;
+    other.name = "Form";
+    other.content = "done";
+    desktop->windowServer().addWindow(other);
+    DesktopWindow own;
+    own.ownerPid = desktop->ownProcessIdentifier();
+    own.name = "Form";
+    own.content = "working";
+    own.onScreen = false;
+    const auto number = desktop->windowServer().addWindow(own);
+    desktop->windowServer().updateWindow(number, [](DesktopWindow& window) { window.content = "done"; });  // hidden
+    dispatch::runUntilIdle();
+    EXPECT_TRUE(chosen.empty());
+    desktop->windowServer().updateWindow(number, [](DesktopWindow& window) { window.content = "working"; window.onScreen = true; });
+    dispatch::runUntilIdle();
+    EXPECT_TRUE(chosen.empty());
+
+    desktop->windowServer().updateWindow(number, [](DesktopWindow& window) { window.content = "all done"; });
+    dispatch::runUntilIdle();
+    EXPECT_EQ(chosen, (std::vector<std::string>{"About Velmora", "Quit"}));
+    const auto lines = trace.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("scenario: waitForWindow") != std::string::npos; }),
+              1);
+    EXPECT_FALSE(Scenario::parse(R"({"timeline": [{"at": 0, "action": "waitForWindow"}]})", "/tmp"));
 }
 
 struct BadScenario {
