@@ -291,6 +291,10 @@ void SendFeedbackViewController::finishPost(std::uint64_t generation, bool succe
         for (const auto& outlet : {submitButton, reportButton})
             if (auto button = outlet.lock()) button->setEnabled(false);
     }
+    // The user closed the form meanwhile (in crash mode: to quit): the outcome was reported,
+    // and nothing is relaunched or shown for a form that is gone.
+    auto window = isViewLoaded() ? view()->window() : nullptr;
+    if (!window || !window->isVisible()) return;
     if (feedbackMode_ == FeedbackMode::crashInitiated) {
         const bool running = relaunchOnce(sender);
         // A report that did not go out stays on screen to be sent again, and so does a form
