@@ -40,7 +40,8 @@ std::shared_ptr<Button> findButtonTitled(const std::shared_ptr<View>& view, cons
 }
 
 std::shared_ptr<Button> findButton(const std::string& idOrTitle) {
-    if (auto button = findById<Button>(idOrTitle)) return button;
+    // A hidden button of that id is not the one meant (the crash form's "close" is the window's).
+    if (auto button = findById<Button>(idOrTitle); button && !button->isHiddenOrHasHiddenAncestor()) return button;
     for (auto& window : searchOrder())
         if (auto found = findButtonTitled(window->contentView(), idOrTitle)) return found;
     if (idOrTitle == "close")
