@@ -28,13 +28,16 @@ void continueWhen(const std::shared_ptr<const Timeline>& timeline, std::size_t i
                   const std::shared_ptr<bool>& settled = std::make_shared<bool>(false)) {
     const auto& action = timeline->actions[index];
     if (*settled) return;
-    // Registered before the check, so a change made meanwhile on another thread is not missed.
     if (action.until) {
-        timeline->desktop->windowServer().afterNextChange([timeline, index, settled] {
+        // Registered before the check, so a change made meanwhile on another thread is not
+        // missed; taken back once the wait is over (it holds the timeline, which holds the desktop).
+        auto& server = timeline->desktop->windowServer();
+        const auto waiter = server.afterNextChange([timeline, index, settled] {
             DispatchQueue::main()->async([timeline, index, settled] { continueWhen(timeline, index, settled); });
         });
+        if (!action.until(*timeline->desktop)) return;
+        server.cancelAfterNextChange(waiter);
     }
-    if (action.until && !action.until(*timeline->desktop)) return;
     *settled = true;
     queueAction(timeline, index + 1);
 }

@@ -101,19 +101,32 @@ std::size_t WindowServer::insertionIndex(std::int64_t layer) const {
     return index;
 }
 
-void WindowServer::afterNextChange(std::function<void()> then) {
-    if (!then) return;
+std::uint64_t WindowServer::afterNextChange(std::function<void()> then) {
+    if (!then) return 0;
     std::lock_guard lock(mutex_);
-    changeWaiters_.push_back(std::move(then));
+    const auto waiter = nextChangeWaiter_++;
+    changeWaiters_.emplace_back(waiter, std::move(then));
+    return waiter;
+}
+
+void WindowServer::cancelAfterNextChange(std::uint64_t waiter) {
+    std::function<void()> dropped;  // released outside the lock: it may own anything
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(changeWaiters_.begin(), changeWaiters_.end(), [&](auto& w) { return w.first == waiter; });
+        if (it == changeWaiters_.end()) return;
+        dropped = std::move(it->second);
+        changeWaiters_.erase(it);
+    }
 }
 
 void WindowServer::changed() {
-    std::vector<std::function<void()>> waiters;
+    std::vector<std::pair<std::uint64_t, std::function<void()>>> waiters;
     {
         std::lock_guard lock(mutex_);
         waiters.swap(changeWaiters_);
     }
-    for (auto& waiter : waiters) waiter();
+    for (auto& waiter : waiters) waiter.second();
 }
 
 std::uint32_t WindowServer::addWindow(DesktopWindow window) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -45,8 +46,10 @@ public:
     bool orderBack(std::uint32_t number);
 
     // Runs `then` once, after the next window is added, removed or changed, on the thread that
-    // did it (outside the server's lock). Lets a scenario wait for what the screen shows.
-    void afterNextChange(std::function<void()> then);
+    // did it (outside the server's lock). Lets a scenario wait for what the screen shows. The
+    // number returned takes it back (cancelAfterNextChange) while it has not run.
+    std::uint64_t afterNextChange(std::function<void()> then);
+    void cancelAfterNextChange(std::uint64_t waiter);
 
     // Every window, front-most first.
     std::vector<DesktopWindow> windows() const;
@@ -66,7 +69,8 @@ private:
     std::vector<DesktopScreen> screens_;
     std::vector<DesktopWindow> windows_;  // front-most first
     std::uint32_t nextWindowNumber_ = 100;
-    std::vector<std::function<void()>> changeWaiters_;
+    std::vector<std::pair<std::uint64_t, std::function<void()>>> changeWaiters_;
+    std::uint64_t nextChangeWaiter_ = 1;
 };
 
 } // namespace platform
