@@ -7,6 +7,8 @@
 #include "platform/desktop/Trace.h"
 #include "platform/dispatch/DispatchTime.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/graphics/PngDecoder.h"
+#include "platform/graphics/PngPreflight.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +17,11 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <span>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -123,6 +130,28 @@ std::string screenText(const Rect& bounds) {
            numberText(bounds.height()) + ")";
 }
 
+// The byte at which arrays and objects nest deeper than `limit`, if they do. Walked on the text
+// before parsing: the parsed tree is copied, compared and destroyed recursively, so a file nested
+// thousands deep would exhaust the stack wherever the nesting sits.
+std::optional<std::size_t> tooDeep(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return i;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 class ScenarioParser {
@@ -219,12 +248,36 @@ private:
             std::error_code status;
             if (!std::filesystem::is_regular_file(path, status))
                 fail(where + ".png", "cannot read the PNG picture \"" + path + "\": not a regular file");
-            std::string error;
-            auto png = DesktopPicture::pngFile(path, &error);
-            if (!png) fail(where + ".png", error);
-            return *png;
+            return pngPicture(path, where + ".png");
         }
         fail(where, "expected a picture");
+    }
+
+    // One decoded bitmap per file, however often (and under whichever path) the scenario names
+    // it; every new file counts against the scenario's pixel budget before it is decoded.
+    DesktopPicture pngPicture(const std::string& path, const std::string& where) {
+        const std::string unreadable = "cannot read the PNG picture \"" + path + "\"";
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0) fail(where, unreadable);
+        const std::pair<dev_t, ino_t> file{status.st_dev, status.st_ino};
+        if (auto found = pngPictures_.find(file); found != pngPictures_.end()) return found->second;
+        const auto read = file::readRegular(path, PngDecoder::maximumFileBytes);
+        if (read.outcome != file::RegularFileRead::Outcome::read) fail(where, unreadable);
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(read.contents.data()),
+                                                  read.contents.size());
+        const auto header = PngPreflight::check(bytes, PngDecoder::maximumPixels);
+        if (!header) fail(where, unreadable);
+        const std::size_t pixels = std::size_t{header->width} * header->height;
+        if (pixels > Scenario::maximumPicturePixels - picturePixels_)
+            fail(where, unreadable + ": the scenario's pictures would hold more than " +
+                            std::to_string(Scenario::maximumPicturePixels) + " pixels in all");
+        auto image = PngDecoder::decodeData(bytes);
+        if (!image) fail(where, unreadable);
+        picturePixels_ += pixels;
+        const auto slash = path.find_last_of('/');
+        auto picture = DesktopPicture::bitmap(std::move(image), slash == std::string::npos ? path : path.substr(slash + 1));
+        pngPictures_.emplace(file, picture);
+        return picture;
     }
 
     SimulatedPresentation presentation(const json& entry, const std::string& where) {
@@ -513,6 +566,19 @@ private:
                 action.perform = [app](Desktop&) { app->activate(); };
             else
                 action.perform = [app](Desktop&) { app->terminate(); };
+        } else if (kind == "waitForWindow") {
+            allowKeys(entry, where, {"at", "action", "title", "showing"});
+            const std::string title = text(entry, "title", where);
+            const std::string showing = text(entry, "showing", where, std::string());
+            action.description += " \"" + title + "\"";
+            if (!showing.empty()) action.description += " showing \"" + showing + "\"";
+            action.perform = [](Desktop&) {};
+            action.until = [title, showing](Desktop& desktop) {
+                for (const auto& window : desktop.windowServer().windowsOf(desktop.ownProcessIdentifier()))
+                    if (window.onScreen && window.name == title && window.content.find(showing) != std::string::npos)
+                        return true;
+                return false;
+            };
         } else if (kind == "quitDemo") {
             allowKeys(entry, where, {"at", "action"});
             action.perform = [](Desktop& desktop) {
@@ -555,6 +621,8 @@ private:
     std::vector<std::pair<std::shared_ptr<SimulatedApplication>, bool>> launched_;
     std::vector<DesktopWindow> windows_;
     std::vector<std::shared_ptr<SimulatedApplication>> windowOwners_;
+    std::map<std::pair<dev_t, ino_t>, DesktopPicture> pngPictures_;
+    std::size_t picturePixels_ = 0;
 
     // Windows are placed once their owners run (and have their process identifiers).
     void placeWindows() {
@@ -566,6 +634,8 @@ private:
 };
 
 Scenario::Result Scenario::parse(std::string_view text, const std::string& baseDirectory) {
+    if (const auto at = tooDeep(text, maximumDepth))
+        return {nullptr, "nested deeper than " + std::to_string(maximumDepth) + " levels (byte " + std::to_string(*at) + ")"};
     json root;
     try {
         root = json::parse(text.begin(), text.end());

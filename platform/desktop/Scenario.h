@@ -36,13 +36,19 @@
 //                   { "at": 11.0, "action": "quit", "application": "keynote" },
 //                   { "at": 11.5, "action": "typeText", "process": "observer", "field": "email",
 //                     "text": "..." },  (also leaveField, choosePopUpItem, pressButton: FormAction.h)
+//                   { "at": 11.8, "action": "waitForWindow", "title": "Send Feedback", "showing": "failure" },
+//                        (waits until our own window of that title is on screen, its content
+//                        description holding the optional "showing" text; later actions follow)
 //                   { "at": 12.0, "action": "quitDemo" } ]
 //   }
 //
 // A scenario is outside input: only a regular file of at most maximumFileBytes is read (opened
 // without blocking, so a FIFO is refused, not waited on); every list holds at most
 // maximumListEntries; frames lie within maximumCoordinate points of the origin; a screen is at
-// most maximumScreenSide pixels (frame size times scale) on either side.
+// most maximumScreenSide pixels (frame size times scale) on either side; arrays and objects nest
+// at most maximumDepth deep anywhere in the file (checked on the text, before anything is built
+// from it). A PNG file is decoded once however often the scenario names it, and the scenario's
+// PNG pictures hold at most maximumPicturePixels pixels in all.
 //
 // Applications are named in actions by bundle identifier, name, or type ("keynote", "powerpoint").
 // An action's "at" is a number of seconds from 0 to DispatchTime::maximumDelay; any other time
@@ -68,6 +74,9 @@ struct ScenarioAction {
     ScenarioProcess process = ScenarioProcess::main;  // "process": "main" (default) or "observer"
     std::string description;  // "key right", "startSlideShow keynote"
     std::function<void(Desktop& desktop)> perform;
+    // Set for a waiting action: the timeline goes on once it holds, checked when the action runs
+    // and again after every window change.
+    std::function<bool(Desktop& desktop)> until;
 };
 
 class Scenario {
@@ -82,6 +91,10 @@ public:
     static constexpr std::size_t maximumListEntries = 1000;
     static constexpr double maximumCoordinate = 100000;
     static constexpr double maximumScreenSide = 16384;
+    // The deepest real scenario (a slide's picture) nests 8 levels.
+    static constexpr std::size_t maximumDepth = 16;
+    // As many as the largest single picture (PngDecoder::maximumPixels): 128 MiB decoded.
+    static constexpr std::size_t maximumPicturePixels = std::size_t{1} << 25;
 
     // Relative picture paths are read from baseDirectory.
     static Result parse(std::string_view json, const std::string& baseDirectory);

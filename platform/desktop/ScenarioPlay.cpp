@@ -20,13 +20,35 @@ struct Timeline {
 // Queues one action; once it has run, the next. A late action is therefore queued behind the work
 // its predecessor started on the main queue (choosing a menu item opens its window before the next
 // action types into it), as a user acts on what the screen shows rather than on a stopwatch.
+void queueAction(const std::shared_ptr<const Timeline>& timeline, std::size_t index);
+
+// A waiting action holds the timeline until its condition holds: checked now and after each
+// window change (on the main queue), never on a clock.
+void continueWhen(const std::shared_ptr<const Timeline>& timeline, std::size_t index,
+                  const std::shared_ptr<bool>& settled = std::make_shared<bool>(false)) {
+    const auto& action = timeline->actions[index];
+    if (*settled) return;
+    if (action.until) {
+        // Registered before the check, so a change made meanwhile on another thread is not
+        // missed; taken back once the wait is over (it holds the timeline, which holds the desktop).
+        auto& server = timeline->desktop->windowServer();
+        const auto waiter = server.afterNextChange([timeline, index, settled] {
+            DispatchQueue::main()->async([timeline, index, settled] { continueWhen(timeline, index, settled); });
+        });
+        if (!action.until(*timeline->desktop)) return;
+        server.cancelAfterNextChange(waiter);
+    }
+    *settled = true;
+    queueAction(timeline, index + 1);
+}
+
 void queueAction(const std::shared_ptr<const Timeline>& timeline, std::size_t index) {
     if (index >= timeline->actions.size()) return;
     DispatchQueue::main()->asyncAfter(timeline->start + timeline->actions[index].time, [timeline, index] {
         const auto& action = timeline->actions[index];
         Trace::shared().emit("scenario", action.description);
         action.perform(*timeline->desktop);
-        queueAction(timeline, index + 1);
+        continueWhen(timeline, index);
     });
 }
 

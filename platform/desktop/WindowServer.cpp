@@ -101,6 +101,34 @@ std::size_t WindowServer::insertionIndex(std::int64_t layer) const {
     return index;
 }
 
+std::uint64_t WindowServer::afterNextChange(std::function<void()> then) {
+    if (!then) return 0;
+    std::lock_guard lock(mutex_);
+    const auto waiter = nextChangeWaiter_++;
+    changeWaiters_.emplace_back(waiter, std::move(then));
+    return waiter;
+}
+
+void WindowServer::cancelAfterNextChange(std::uint64_t waiter) {
+    std::function<void()> dropped;  // released outside the lock: it may own anything
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(changeWaiters_.begin(), changeWaiters_.end(), [&](auto& w) { return w.first == waiter; });
+        if (it == changeWaiters_.end()) return;
+        dropped = std::move(it->second);
+        changeWaiters_.erase(it);
+    }
+}
+
+void WindowServer::changed() {
+    std::vector<std::pair<std::uint64_t, std::function<void()>>> waiters;
+    {
+        std::lock_guard lock(mutex_);
+        waiters.swap(changeWaiters_);
+    }
+    for (auto& waiter : waiters) waiter.second();
+}
+
 std::uint32_t WindowServer::addWindow(DesktopWindow window) {
     std::uint32_t number;
     {
@@ -118,6 +146,7 @@ std::uint32_t WindowServer::addWindow(DesktopWindow window) {
     if (window.onScreen)
         Trace::shared().emit("window", "opened " + label(window) + " " + placeText(window) + " showing " +
                                            shown(window));
+    changed();
     return number;
 }
 
@@ -131,6 +160,7 @@ bool WindowServer::removeWindow(std::uint32_t number) {
         windows_.erase(it);
     }
     if (removed.onScreen) Trace::shared().emit("window", "closed " + label(removed));
+    changed();
     return true;
 }
 
@@ -158,6 +188,7 @@ bool WindowServer::updateWindow(std::uint32_t number, const std::function<void(D
         if (after.bounds != before.bounds) trace.emit("window", "moved " + label(after) + " " + placeText(after.bounds));
         if (shown(after) != shown(before)) trace.emit("window", label(after) + " now showing " + shown(after));
     }
+    changed();
     return true;
 }
 

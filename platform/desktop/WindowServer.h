@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -44,6 +45,12 @@ public:
     bool orderFront(std::uint32_t number);
     bool orderBack(std::uint32_t number);
 
+    // Runs `then` once, after the next window is added, removed or changed, on the thread that
+    // did it (outside the server's lock). Lets a scenario wait for what the screen shows. The
+    // number returned takes it back (cancelAfterNextChange) while it has not run.
+    std::uint64_t afterNextChange(std::function<void()> then);
+    void cancelAfterNextChange(std::uint64_t waiter);
+
     // Every window, front-most first.
     std::vector<DesktopWindow> windows() const;
     std::vector<DesktopWindow> windowsOf(pid_t ownerPid) const;
@@ -54,6 +61,7 @@ public:
 private:
     struct Change;
     std::size_t insertionIndex(std::int64_t layer) const;  // under mutex_
+    void changed();                                         // takes mutex_
     std::string placeText(const Rect& bounds) const;        // takes mutex_
     std::string placeText(const DesktopWindow& window) const;  // with its level; takes mutex_
 
@@ -61,6 +69,8 @@ private:
     std::vector<DesktopScreen> screens_;
     std::vector<DesktopWindow> windows_;  // front-most first
     std::uint32_t nextWindowNumber_ = 100;
+    std::vector<std::pair<std::uint64_t, std::function<void()>>> changeWaiters_;
+    std::uint64_t nextChangeWaiter_ = 1;
 };
 
 } // namespace platform

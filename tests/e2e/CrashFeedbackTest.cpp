@@ -3,7 +3,8 @@
 // relaunches the main instance, which adopts it. Also the form's Quit before any relaunch, a
 // helpdesk that fails (the form stays, its Close leaves the relaunched instance running and
 // watched), a relaunch that fails (the form says so and can ask again), and cancelling a send in
-// either mode.
+// either mode. The scenario acts on the form when it shows what the step needs (waitForWindow),
+// never after a fixed time.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
 #include "tests/e2e/TraceLines.h"
@@ -32,42 +33,52 @@ constexpr const char* apiKey = "e2e-helpdesk-key";
 // "e2e-helpdesk-key:X" in Base64: the key and the fixed placeholder password.
 constexpr const char* expectedAuthorization = "Basic ZTJlLWhlbHBkZXNrLWtleTpY";
 
-// The observer's timeline starts with its own start; the form's actions come well after the test
-// has killed the main instance (which it does as soon as the observer watches), with room for a
-// loaded machine, where the observer's start and the crash form each take seconds.
-constexpr double formActionsAt = 6.0;
+// One process's timeline ("main" or "observer"): each step waits for what it acts on (the form's
+// window showing some state) instead of a time, and runs right after the step before it.
+class FormSteps {
+public:
+    explicit FormSteps(std::string process) : process_(std::move(process)) {}
 
-// Timeline actions for `process` ("main" or "observer") from `at` on: fill in the form, then
-// press each button at its delay after the fields are done.
-std::string formActions(const std::string& process, double at,
-                        const std::vector<std::pair<double, std::string>>& presses) {
-    std::ostringstream out;
-    auto action = [&](double when, const std::string& body) {
-        out << (out.tellp() > 0 ? ",\n" : "") << R"(    {"process": ")" << process << R"(", "at": )" << when << ", "
-            << body << "}";
-    };
-    const char* steps[] = {
-        R"("action": "typeText", "field": "email", "text": "ada@example.com")",
-        R"("action": "leaveField", "field": "email")",
-        R"("action": "typeText", "field": "subject", "text": "Vanished mid-talk")",
-        R"("action": "leaveField", "field": "subject")",
-        R"("action": "typeText", "field": "description", "text": "The helper disappeared on slide 3.")",
-        R"("action": "leaveField", "field": "description")",
-    };
-    for (const char* step : steps) {
-        action(at, step);
-        at += 0.1;
+    // Chooses a status menu item `at` seconds after the process's start.
+    FormSteps& choose(double at, const std::string& title) {
+        time_ = at;
+        return add(R"("action": "chooseMenuItem", "title": ")" + title + "\"");
     }
-    for (const auto& [delay, button] : presses) action(at + delay, R"("action": "pressButton", "button": ")" + button + "\"");
-    return out.str();
-}
+    // Holds the timeline until the feedback form shows `showing` (a part of its description).
+    FormSteps& waitFor(const std::string& showing) {
+        return add(R"("action": "waitForWindow", "title": "Send Feedback", "showing": ")" + showing + "\"");
+    }
+    FormSteps& fill() {
+        for (const char* step : {R"("action": "typeText", "field": "email", "text": "ada@example.com")",
+                                 R"("action": "leaveField", "field": "email")",
+                                 R"("action": "typeText", "field": "subject", "text": "Vanished mid-talk")",
+                                 R"("action": "leaveField", "field": "subject")",
+                                 R"("action": "typeText", "field": "description", "text": "The helper disappeared on slide 3.")",
+                                 R"("action": "leaveField", "field": "description")"})
+            add(step);
+        return *this;
+    }
+    FormSteps& press(const std::string& button) { return add(R"("action": "pressButton", "button": ")" + button + "\""); }
 
-// The crash-mode form filled in at formActionsAt; `button` pressed right after, then `laterButton`
-// (when given) a while later.
-std::string crashFormActions(const std::string& button, const std::string& laterButton = {}) {
-    std::vector<std::pair<double, std::string>> presses{{0.0, button}};
-    if (!laterButton.empty()) presses.emplace_back(4.0, laterButton);
-    return formActions("observer", formActionsAt, presses);
+    const std::string& text() const { return text_; }
+
+private:
+    FormSteps& add(const std::string& body) {
+        text_ += (text_.empty() ? "" : ",\n") + std::string(R"(    {"process": ")") + process_ + R"(", "at": )" +
+                 std::to_string(time_) + ", " + body + "}";
+        return *this;
+    }
+
+    std::string process_;
+    double time_ = 0;
+    std::string text_;
+};
+
+// The observer's crash form, once shown: filled in, then the buttons pressed.
+FormSteps crashForm() {
+    FormSteps steps("observer");
+    steps.waitFor("feedback form (crash mode)").fill();
+    return steps;
 }
 
 class CrashFeedback : public ::testing::Test {
@@ -216,7 +227,7 @@ protected:
 TEST_F(CrashFeedback, TheReportReachesTheHelpdeskOnceAndTheRelaunchedInstanceAdoptsTheObserver) {
     LoopbackHelpdesk helpdesk(201);
     makeBundle(helpdesk.origin());
-    const pid_t observerPid = startAndKillMain(crashFormActions("report"));
+    const pid_t observerPid = startAndKillMain(crashForm().press("report").text());
     ASSERT_GT(observerPid, 0);
 
     ASSERT_TRUE(helpdesk.waitForRequests(1, startTimeout));
@@ -264,7 +275,7 @@ TEST_F(CrashFeedback, TheReportReachesTheHelpdeskOnceAndTheRelaunchedInstanceAdo
 TEST_F(CrashFeedback, BeforeAnyRelaunchTheFormsQuitEndsTheObserver) {
     LoopbackHelpdesk helpdesk(201);
     makeBundle(helpdesk.origin());
-    const pid_t observerPid = startAndKillMain(crashFormActions("quit"));
+    const pid_t observerPid = startAndKillMain(crashForm().press("quit").text());
     ASSERT_GT(observerPid, 0);
     ASSERT_TRUE(app->waitForLine("[observer] app: terminated", startTimeout)) << ::testing::PrintToString(app->lines());
     EXPECT_TRUE(waitUntilNoneRun());
@@ -278,7 +289,8 @@ TEST_F(CrashFeedback, BeforeAnyRelaunchTheFormsQuitEndsTheObserver) {
 TEST_F(CrashFeedback, AFailedSendKeepsTheReportAndItsCloseLeavesTheRelaunchedInstanceWatched) {
     LoopbackHelpdesk helpdesk(500);
     makeBundle(helpdesk.origin());
-    const pid_t observerPid = startAndKillMain(crashFormActions("report", "failureClose"));
+    const pid_t observerPid = startAndKillMain(
+        crashForm().press("report").waitFor("controls, failure").press("failureClose").text());
     ASSERT_GT(observerPid, 0);
     ASSERT_TRUE(app->waitForLine("showing crash controls, failure", startTimeout)) << ::testing::PrintToString(app->lines());
     EXPECT_EQ(helpdesk.received().size(), 1u);
@@ -318,12 +330,13 @@ TEST_F(CrashFeedback, AFailedSendKeepsTheReportAndItsCloseLeavesTheRelaunchedIns
     EXPECT_TRUE(waitUntilNoneRun());
 }
 
-// The bundle's executable cannot be started when the report has gone out: the form stays, says
-// so, and its Relaunch works once the executable can run again.
+// The bundle's executable cannot be started when the helpdesk has refused the report: the form
+// stays, says so, and its next send relaunches the main instance once the executable can run
+// again. The helpdesk holds that second reply until the test has made the executable runnable.
 TEST_F(CrashFeedback, AFailedRelaunchKeepsAUsableFormThatSaysSo) {
-    LoopbackHelpdesk helpdesk(201);
+    LoopbackHelpdesk helpdesk({{500, false}, {201, true}});
     makeBundle(helpdesk.origin());
-    app = start(crashFormActions("report", "relaunch"));
+    app = start(crashForm().press("report").waitFor("relaunch failed").press("report").text());
     const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
     ASSERT_TRUE(launched) << ::testing::PrintToString(app->lines());
     const pid_t observerPid = pidInTraceLine(*launched);
@@ -336,25 +349,27 @@ TEST_F(CrashFeedback, AFailedRelaunchKeepsAUsableFormThatSaysSo) {
                                  std::filesystem::perm_options::remove);
     ASSERT_EQ(killMain(observerPid), observerPid);
 
-    // The report went out; the form stays on its success view with the message and its buttons.
-    const auto failed = app->waitForLine("showing crash controls, success, relaunch failed", startTimeout);
+    // The form stays on its failure view with the message and its buttons, and sends again.
+    ASSERT_TRUE(helpdesk.waitForRequests(2, startTimeout)) << ::testing::PrintToString(app->lines());
+    const auto failed = app->waitForLine("showing crash controls, failure, relaunch failed", startTimeout);
     ASSERT_TRUE(failed) << ::testing::PrintToString(app->lines());
     EXPECT_NE(failed->find("[observer]"), std::string::npos) << *failed;
     EXPECT_NE(failed->find("close button shown"), std::string::npos) << *failed;
-    EXPECT_EQ(helpdesk.received().size(), 1u);
     EXPECT_NE(stderrText().find("relaunch failed"), std::string::npos);
     EXPECT_EQ(count("[observer] window: closed"), 0u);
     ASSERT_EQ(bundle->processes().size(), 1u);
     EXPECT_EQ(bundle->processes().front().pid, observerPid);
 
     std::filesystem::permissions(executable, permissions);
+    helpdesk.release();
     const pid_t relaunched = waitForRelaunch(observerPid);
     ASSERT_GT(relaunched, 0);
-    ASSERT_TRUE(waitForLineAfter("[observer] window: closed", "[observer] scenario: pressButton relaunch"))
+    ASSERT_TRUE(waitForLineAfter("[observer] window: closed", "[observer] app: launched"))
         << ::testing::PrintToString(app->lines());
     ASSERT_TRUE(waitForLineAfter(helperEnabled, "[observer] app: launched")) << ::testing::PrintToString(app->lines());
     EXPECT_EQ(count("--observerMode, hidden"), 1u);
     EXPECT_EQ(bundle->processes().size(), 2u);
+    EXPECT_EQ(helpdesk.received().size(), 2u);
 
     // Quitting the relaunched instance ends both.
     ::kill(relaunched, SIGTERM);
@@ -366,13 +381,12 @@ TEST_F(CrashFeedback, AFailedRelaunchKeepsAUsableFormThatSaysSo) {
 // its own process reports once with the ticket; the user-mode form shows its failure view, the
 // crash-mode form relaunches the main instance and stays on its failure view.
 TEST_F(CrashFeedback, ACancelledSendIsAFailureWithItsTicketInBothModes) {
-    LoopbackHelpdesk helpdesk(201, std::chrono::milliseconds(8000));
+    LoopbackHelpdesk helpdesk({{201, true}});
     makeBundle(helpdesk.origin());
-    const std::string timeline =
-        R"(    {"at": 1.0, "action": "chooseMenuItem", "title": "Send Feedback..."},)" "\n" +
-        formActions("main", 1.5, {{0.0, "submit"}, {1.5, "cancel"}}) + ",\n" +
-        formActions("observer", formActionsAt + 4.0, {{0.0, "report"}, {1.5, "cancel"}});
-    app = start(timeline);
+    FormSteps main("main");
+    main.choose(1.0, "Send Feedback...").waitFor("feedback form (user mode)").fill().press("submit");
+    main.waitFor("request under way").press("cancel");
+    app = start(main.text() + ",\n" + crashForm().press("report").waitFor("request under way").press("cancel").text());
     const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
     ASSERT_TRUE(launched) << ::testing::PrintToString(app->lines());
     const pid_t observerPid = pidInTraceLine(*launched);
@@ -386,7 +400,8 @@ TEST_F(CrashFeedback, ACancelledSendIsAFailureWithItsTicketInBothModes) {
     ASSERT_TRUE(waitForLineAfter("showing crash controls, failure", "[observer] scenario: pressButton cancel"))
         << ::testing::PrintToString(app->lines());
     EXPECT_EQ(count("[observer] window: closed"), 0u);
-    EXPECT_EQ(helpdesk.received().size(), 2u);
+    // A request cancelled as soon as it is under way may not have reached the helpdesk yet.
+    EXPECT_LE(helpdesk.received().size(), 2u);
 
     const auto reports = ticketReports();
     for (const pid_t pid : {mainPid, observerPid}) {
@@ -401,6 +416,47 @@ TEST_F(CrashFeedback, ACancelledSendIsAFailureWithItsTicketInBothModes) {
     ASSERT_TRUE(waitForLineAfter(helperEnabled, "[observer] app: launched")) << ::testing::PrintToString(app->lines());
     ::kill(relaunched, SIGTERM);
     EXPECT_TRUE(waitUntilNoneRun());
+}
+
+// Crash mode: a send cancelled while the helpdesk holds its reply, then the window's close button
+// before the cancelled request completes. The cancelled send is reported once, with its ticket:
+// the observer ends only after that report (should the completion come first, the form relaunches
+// the main instance as usual and its close leaves both running).
+TEST_F(CrashFeedback, ACancelledSendIsReportedOnceWhenTheCrashFormIsClosedBeforeItCompletes) {
+    LoopbackHelpdesk helpdesk({{201, true}});
+    makeBundle(helpdesk.origin());
+    const pid_t observerPid = startAndKillMain(crashForm()
+                                                   .press("report")
+                                                   .waitFor("request under way")
+                                                   .press("cancel")
+                                                   .waitFor("close button shown")
+                                                   .press("close")
+                                                   .text());
+    ASSERT_GT(observerPid, 0);
+    ASSERT_TRUE(waitForLineAfter("[observer] window: closed", "[observer] scenario: pressButton close"))
+        << ::testing::PrintToString(app->lines());
+
+    // Either way the report is spooled once; the observer ends after it unless it relaunched.
+    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    while (ticketReports()[observerPid].empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    if (count("[observer] app: launched") == 0) {
+        ASSERT_TRUE(app->waitForLine("[observer] app: terminated", exitTimeout)) << ::testing::PrintToString(app->lines());
+        EXPECT_TRUE(waitUntilNoneRun());
+    } else {
+        const pid_t relaunched = waitForRelaunch(observerPid);
+        ASSERT_GT(relaunched, 0);
+        ASSERT_TRUE(waitForLineAfter(helperEnabled, "[observer] app: launched")) << ::testing::PrintToString(app->lines());
+        ::kill(relaunched, SIGTERM);
+        EXPECT_TRUE(waitUntilNoneRun());
+    }
+    const auto reports = ticketReports();
+    ASSERT_EQ(reports.count(observerPid), 1u) << stderrText();
+    ASSERT_EQ(reports.at(observerPid).size(), 1u);
+    const auto& record = reports.at(observerPid).front();
+    EXPECT_EQ(record.value("code", 0), -999) << record.dump();
+    EXPECT_NE(record["additionalUserInfo"]["ticket"].dump().find("Vanished mid-talk"), std::string::npos) << record.dump();
+    EXPECT_LE(helpdesk.received().size(), 1u);  // cancelled as soon as it was under way
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 
 namespace velmora::e2e {
 
-LoopbackHelpdesk::LoopbackHelpdesk(int status, std::chrono::milliseconds delay) : status_(status), delay_(delay) {
+LoopbackHelpdesk::LoopbackHelpdesk(std::vector<Reply> replies)
+    : replies_(replies.empty() ? std::vector<Reply>{Reply{}} : std::move(replies)) {
     auto handler = [this](const httplib::Request& request, httplib::Response& response) { record(request, response); };
     server_.Post(".*", handler);
     server_.Get(".*", handler);
@@ -31,6 +32,14 @@ std::vector<LoopbackHelpdesk::Request> LoopbackHelpdesk::received() const {
     return received_;
 }
 
+void LoopbackHelpdesk::release() {
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+    }
+    arrived_.notify_all();
+}
+
 bool LoopbackHelpdesk::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return arrived_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
@@ -43,17 +52,19 @@ void LoopbackHelpdesk::record(const httplib::Request& request, httplib::Response
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
         copy.headers[lower] = value;
     }
+    Reply reply;
     {
         std::lock_guard lock(mutex_);
+        reply = replies_[std::min(received_.size(), replies_.size() - 1)];
         received_.push_back(std::move(copy));
     }
     arrived_.notify_all();
-    if (delay_.count() > 0) {
+    if (reply.held) {
         std::unique_lock lock(mutex_);
-        arrived_.wait_for(lock, delay_, [this] { return stopping_; });
+        arrived_.wait(lock, [this] { return released_ || stopping_; });
     }
-    response.status = status_;
-    if (status_ != 204) response.set_content("{}", "application/json");
+    response.status = reply.status;
+    if (reply.status != 204) response.set_content("{}", "application/json");
 }
 
 } // namespace velmora::e2e

@@ -22,9 +22,17 @@ public:
         std::string body;
     };
 
-    // Each reply waits `delay` first (a slow helpdesk, to cancel a request in flight); the wait
-    // ends early when the helpdesk goes.
-    explicit LoopbackHelpdesk(int status = 201, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    // How the helpdesk answers one request: with `status`, at once or, when `held`, only once
+    // release() was called (or the helpdesk goes), so a request stays in flight for as long as
+    // the test needs.
+    struct Reply {
+        int status = 201;
+        bool held = false;
+    };
+
+    explicit LoopbackHelpdesk(int status = 201) : LoopbackHelpdesk(std::vector<Reply>{{status, false}}) {}
+    // The nth request gets replies[n]; requests past the list get its last one.
+    explicit LoopbackHelpdesk(std::vector<Reply> replies);
     ~LoopbackHelpdesk();
     LoopbackHelpdesk(const LoopbackHelpdesk&) = delete;
     LoopbackHelpdesk& operator=(const LoopbackHelpdesk&) = delete;
@@ -34,12 +42,14 @@ public:
     std::vector<Request> received() const;
     // Whether at least `count` requests arrived within `timeout`.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+    // Held replies, now and later, go out.
+    void release();
 
 private:
     void record(const httplib::Request& request, httplib::Response& response);
 
-    const int status_;
-    const std::chrono::milliseconds delay_;
+    const std::vector<Reply> replies_;
+    bool released_ = false;
     bool stopping_ = false;
     httplib::Server server_;
     int port_ = 0;

@@ -5,6 +5,7 @@
 #include "framework/core/logging/LoggerProtocol.h"
 #include "framework/core/observer/ObserverApplicationManager.h"
 #include "framework/core/observer/ObserverRecovery.h"
+#include "framework/interface/feedback/PendingFeedbackReports.h"
 #include "framework/presentation/model/SlideSourceDetails.h"
 
 #include "platform/appkit/Application.h"
@@ -212,7 +213,12 @@ void ObserverApp::quit(std::shared_ptr<platform::Object> sender) {
 }
 
 platform::ApplicationTerminateReply ObserverApp::applicationShouldTerminate(const std::shared_ptr<platform::Application>&) {
-    return platform::ApplicationTerminateReply::terminateNow;
+    // A send cancelled on the crash form reports its failure when its request completes; the
+    // process ends after that report, not before.
+    if (PendingFeedbackReports::count() == 0) return platform::ApplicationTerminateReply::terminateNow;
+    if (services_.logger) services_.logger->log(LogLevel::info, *this, "ending once the cancelled report is made");
+    PendingFeedbackReports::whenNoneLeft([] { platform::Application::shared()->replyToApplicationShouldTerminate(true); });
+    return platform::ApplicationTerminateReply::terminateLater;
 }
 
 } // namespace velmora

@@ -69,6 +69,8 @@ std::string FeedbackFormDescription::describe(const SendFeedbackViewController& 
     if (auto window = windowOf(form))
         if (auto close = window->standardWindowButton(platform::WindowButton::closeButton))
             text += close->isHidden() ? "; close button hidden" : "; close button shown";
+    // The ticket has been posted and its request is running (it can be cancelled now).
+    if (form.currentRequest()) text += "; request under way";
     return text;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The feedback form's visible state in one line, for the trace: the mode, which parts show, each
 // field's judgement, error text and background, whether the send buttons are enabled and whether
-// the window's close button shows. Main thread only.
+// the window's close button shows, and whether a posted request is under way. Main thread only.
 #include <string>
 
 namespace velmora {

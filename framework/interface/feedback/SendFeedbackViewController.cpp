@@ -8,6 +8,7 @@
 #include "framework/interface/feedback/FeedbackFormDescription.h"
 #include "framework/interface/feedback/FeedbackEnvironment.h"
 #include "framework/interface/feedback/FeedbackRecoveryProtocol.h"
+#include "framework/interface/feedback/PendingFeedbackReports.h"
 #include "framework/interface/feedback/StringFormatter.h"
 #include "framework/interface/feedback/VerifiableTextField.h"
 #include "framework/interface/helpdesk/FeedbackTicketHandlerProtocol.h"
@@ -152,7 +153,7 @@ void SendFeedbackViewController::updateSubmitButton(const std::shared_ptr<Object
         allValid = allValid && valid;
     }
     for (const auto& outlet : {submitButton, reportButton})
-        if (auto button = outlet.lock()) button->setEnabled(allValid);
+        if (auto button = outlet.lock()) button->setEnabled(allValid && !delivered_);
     stateDidChange();
 }
 
@@ -194,8 +195,9 @@ bool SendFeedbackViewController::control(const std::shared_ptr<platform::Control
 }
 
 std::optional<platform::Error> SendFeedbackViewController::submitAction(const std::shared_ptr<Object>& sender) {
-    // One request at a time: a press while one is under way does nothing.
-    if (sending_) return std::nullopt;
+    // One request at a time: a press while one is under way does nothing; nor does one after
+    // the helpdesk has accepted the ticket (the success view covers the form).
+    if (sending_ || delivered_) return std::nullopt;
     // Judge a field being edited first, whatever it says.
     if (auto window = view()->window()) window->makeFirstResponder(nullptr);
     // Re-check all three: a disabled button is not the only way here (keys, scripts).
@@ -255,19 +257,23 @@ void SendFeedbackViewController::postTicket(std::uint64_t generation, const Fres
         // The completion runs on the helpdesk client's queue: it holds nothing of the window's
         // views, so none of them is ever released off the main thread.
         std::weak_ptr<Object> weakSender = sender;
-        currentRequest_ = handler->post(sent, [weakSelf, generation, sent, weakSender](auto outcome) {
+        auto cancelled = std::make_shared<bool>(false);
+        currentRequest_ = handler->post(sent, [weakSelf, generation, sent, weakSender, cancelled](auto outcome) {
             std::optional<platform::Error> error;
             if (const auto* failure = outcome.errorValue()) error = *failure;
-            platform::DispatchQueue::main()->async([weakSelf, generation, sent, weakSender, error] {
+            platform::DispatchQueue::main()->async([weakSelf, generation, sent, weakSender, error, cancelled] {
                 // Every failure is reported once, also that of a cancelled request and one that
                 // completes after the form went away.
                 if (error) reportError(*error, platform::Dictionary{{ticketMetadataKey, platform::Value(ticketText(sent))}});
+                if (*cancelled) PendingFeedbackReports::end();
                 if (auto self = weakSelf.lock()) self->finishPost(generation, !error, weakSender.lock());
             });
         });
+        currentCancelled_ = cancelled;
     } catch (const platform::Error& error) {
         // Nothing was sent; the progress view stays until the user cancels.
         currentRequest_.reset();
+        currentCancelled_.reset();
         reportError(error);
     }
     stateDidChange();
@@ -278,7 +284,17 @@ void SendFeedbackViewController::finishPost(std::uint64_t generation, bool succe
     // A later send has taken over the form: its own completion decides what shows.
     if (generation != generation_) return;
     currentRequest_.reset();
+    currentCancelled_.reset();
     sending_ = false;
+    if (succeeded) {
+        delivered_ = true;
+        for (const auto& outlet : {submitButton, reportButton})
+            if (auto button = outlet.lock()) button->setEnabled(false);
+    }
+    // The user closed the form meanwhile (in crash mode: to quit): the outcome was reported,
+    // and nothing is relaunched or shown for a form that is gone.
+    auto window = isViewLoaded() ? view()->window() : nullptr;
+    if (!window || !window->isVisible()) return;
     if (feedbackMode_ == FeedbackMode::crashInitiated) {
         const bool running = relaunchOnce(sender);
         // A report that did not go out stays on screen to be sent again, and so does a form
@@ -322,7 +338,14 @@ void SendFeedbackViewController::cancelAction(const std::shared_ptr<Object>&) {
         if (!self) return;
         // The cancelled request still completes, as a failure, and its completion shows the
         // outcome; a send cancelled before it was posted sends nothing.
-        if (auto request = std::exchange(self->currentRequest_, nullptr)) request->cancel();
+        // Until then, the process waits for that report before it ends.
+        if (auto request = std::exchange(self->currentRequest_, nullptr)) {
+            if (auto cancelled = std::exchange(self->currentCancelled_, nullptr)) {
+                *cancelled = true;
+                PendingFeedbackReports::begin();
+            }
+            request->cancel();
+        }
         self->sending_ = false;
         platform::AnimationContext::runAnimationGroup([self] { setAlpha(self->progressContainerView, 0.0); },
                                                       [weakSelf] {

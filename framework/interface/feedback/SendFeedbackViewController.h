@@ -89,7 +89,10 @@ public:
     // submitAction fails only when there is no helpdesk handler. In crash mode the form asks the
     // observer process for one main instance; until it runs, Quit ends every instance, and from
     // then on every way out of the form (its buttons, the window's close button) closes the form
-    // only. A relaunch that fails keeps the form open, says so and can be asked again.
+    // only. A relaunch that fails keeps the form open, says so and can be asked again. Once the
+    // helpdesk has accepted a ticket the form sends nothing more (its send buttons stay disabled).
+    // A cancelled send's failure is reported once when its request completes, also when the form
+    // was closed before: an ending process waits for it (PendingFeedbackReports).
     std::optional<platform::Error> submitAction(const std::shared_ptr<platform::Object>& sender);
     void cancelAction(const std::shared_ptr<platform::Object>& sender);
     void closeAction(const std::shared_ptr<platform::Object>& sender);
@@ -124,6 +127,11 @@ private:
     std::uint64_t generation_ = 0;
     // The main instance was relaunched for this form: from now on the form closes only itself.
     bool relaunched_ = false;
+    // The helpdesk accepted a ticket from this form: it is not sent again.
+    bool delivered_ = false;
+    // Set when the current request is cancelled, so its completion's report is awaited
+    // (PendingFeedbackReports) until it has been made. Shared with the completion.
+    std::shared_ptr<bool> currentCancelled_;
 };
 
 } // namespace velmora

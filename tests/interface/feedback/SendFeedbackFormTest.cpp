@@ -2,8 +2,10 @@
 // and the send flow against a helpdesk double that completes when the test says.
 #include "FeedbackFormFixture.h"
 
+#include "framework/interface/feedback/PendingFeedbackReports.h"
 #include "framework/interface/helpdesk/FreshdeskFeedbackHandler.h"
 #include "platform/desktop/FormAction.h"
+#include "platform/dispatch/DispatchBackend.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/network/UrlSession.h"
 
@@ -299,6 +301,112 @@ TEST_F(SendFeedbackFormTest, ACancelledRequestCompletesAsAFailureReportedWithIts
         EXPECT_FALSE(window->isVisible());
     }
     windowController.reset();
+}
+
+// After the helpdesk accepted the ticket, its success view covers the form: Send cannot be
+// pressed through the desktop, a press that reaches the action anyway sends nothing, and one
+// successful send files one ticket. In crash mode (the relaunch failed, so the form stays) the
+// crash buttons stay in front: Relaunch still works, Send Report stays disabled.
+TEST_F(SendFeedbackFormTest, AnAcceptedTicketIsNotSentAgainFromUnderTheSuccessView) {
+    struct Case {
+        FeedbackMode mode;
+        const char* send;
+    };
+    for (const Case& c : {Case{FeedbackMode::userInitiated, "submit"}, Case{FeedbackMode::crashInitiated, "report"}}) {
+        handler->posts.clear();
+        recovery->calls.clear();
+        recovery->relaunchFails = true;
+        open(c.mode);
+        fillValidForm();
+        pressSend();
+        ASSERT_EQ(handler->posts.size(), 1u);
+        handler->succeed(0);
+        settle();
+        ASSERT_TRUE(shows("success"));
+        ASSERT_TRUE(window->isVisible());
+
+        platform::FormAction press;
+        press.kind = platform::FormAction::Kind::pressButton;
+        press.element = c.send;
+        EXPECT_FALSE(desktop->forms().perform(press)) << c.send;
+        EXPECT_FALSE(element<platform::Button>(c.send)->isEnabled()) << c.send;
+        EXPECT_EQ(form->submitAction(nullptr), std::nullopt);
+        platform::FormAction type;
+        type.kind = platform::FormAction::Kind::typeText;
+        type.element = "subject";
+        type.text = "Another subject";
+        EXPECT_FALSE(desktop->forms().perform(type));
+        settle();
+        EXPECT_EQ(handler->posts.size(), 1u) << c.send;
+
+        if (c.mode == FeedbackMode::crashInitiated) {
+            recovery->relaunchFails = false;
+            press.element = "relaunch";
+            EXPECT_TRUE(desktop->forms().perform(press));
+            EXPECT_THAT(recovery->calls, ElementsAre("relaunch", "relaunch"));
+            EXPECT_FALSE(window->isVisible());
+        } else {
+            press.element = "successClose";
+            EXPECT_TRUE(desktop->forms().perform(press));
+            EXPECT_FALSE(window->isVisible());
+        }
+        windowController.reset();
+    }
+    recovery->relaunchFails = false;
+}
+
+// Crash mode: a send cancelled and then left by the window's close button or Quit before its
+// request completes is still reported once; until then an ending process waits for it (at most
+// its patience, so a request that never completes cannot keep the process).
+TEST_F(SendFeedbackFormTest, ACancelledSendLeftBeforeItCompletesIsAwaitedAndReportedOnce) {
+    struct Case {
+        const char* way;
+        std::function<void()> leave;
+        bool completes;
+    };
+    const Case cases[] = {
+        {"window's close button",
+         [this] { window->standardWindowButton(platform::WindowButton::closeButton)->performClick(nullptr); }, true},
+        {"Quit", [this] { element<platform::Button>("quit")->performClick(nullptr); }, true},
+        {"window's close button, request never completing",
+         [this] { window->standardWindowButton(platform::WindowButton::closeButton)->performClick(nullptr); }, false},
+    };
+    for (const auto& c : cases) {
+        handler->posts.clear();
+        app->errors->errors.clear();
+        recovery->calls.clear();
+        open(FeedbackMode::crashInitiated);
+        fillValidForm();
+        pressSend();
+        ASSERT_EQ(handler->posts.size(), 1u);
+        element<platform::Button>("cancel")->performClick(nullptr);
+        settle();
+        c.leave();
+        settle();
+        EXPECT_EQ(PendingFeedbackReports::count(), 1u) << c.way;
+        bool ended = false;
+        PendingFeedbackReports::whenNoneLeft([&ended] { ended = true; });
+        settle();
+        EXPECT_FALSE(ended) << c.way;
+        EXPECT_THAT(app->errors->errors, IsEmpty()) << c.way;
+
+        if (!c.completes) {
+            platform::dispatch::advance(PendingFeedbackReports::patienceSeconds);
+            settle();
+            EXPECT_TRUE(ended) << c.way;
+        }
+        handler->fail(0, -999);
+        settle();
+        EXPECT_TRUE(ended) << c.way;
+        EXPECT_EQ(PendingFeedbackReports::count(), 0u) << c.way;
+        ASSERT_EQ(app->errors->errors.size(), 1u) << c.way;
+        EXPECT_EQ(app->errors->errors[0].code, -999) << c.way;
+        ASSERT_TRUE(app->errors->errors[0].metaData) << c.way;
+        EXPECT_TRUE(app->errors->errors[0].metaData->get("ticket").stringValue()) << c.way;
+        // A form closed before its outcome came relaunches nothing (Quit was asked of the double only).
+        if (!window->isVisible()) EXPECT_THAT(recovery->calls, IsEmpty()) << c.way;
+        windowController.reset();
+    }
 }
 
 TEST_F(SendFeedbackFormTest, OneRequestAtATimeAndAnEarlierSendsLateCompletionIsOnlyReported) {

@@ -93,5 +93,43 @@ TEST_F(FormDriverTest, ShowingAWindowLetsTheDesktopReachItsControls) {
     EXPECT_FALSE(desktop->forms().perform(action(Kind::pressButton, "go")));  // closed windows are not searched
 }
 
+// A view shown in front of a control (a result view over a form) takes the click: the control
+// is not reached, whether addressed by id or by title; inside the cover, or with the cover
+// hidden, controls are reached as before.
+TEST_F(FormDriverTest, AControlCoveredByAViewInFrontOfItTakesNoAction) {
+    using Kind = FormAction::Kind;
+    auto content = window->contentView();
+    content->setFrame(Rect(0, 0, 300, 200));
+    field->setFrame(Rect(20, 150, 200, 24));
+    popUp->setFrame(Rect(20, 110, 200, 26));
+    button->setFrame(Rect(200, 20, 80, 32));
+    auto cover = std::make_shared<View>(Rect(0, 0, 300, 200));
+    auto coverButton = std::make_shared<Button>(Rect(110, 80, 80, 32), "Done");
+    coverButton->setIdentifier("done");
+    coverButton->setTarget(recorder);
+    coverButton->setAction("done:");
+    cover->addSubview(coverButton);
+    content->addSubview(cover);
+
+    EXPECT_FALSE(desktop->forms().perform(action(Kind::pressButton, "go")));
+    EXPECT_FALSE(desktop->forms().perform(action(Kind::pressButton, "Go")));
+    EXPECT_FALSE(desktop->forms().perform(action(Kind::typeText, "name", "Ada")));
+    EXPECT_FALSE(desktop->forms().perform(action(Kind::leaveField, "name")));
+    EXPECT_FALSE(desktop->forms().perform(action(Kind::choosePopUpItem, "choice", "B")));
+    EXPECT_TRUE(desktop->forms().perform(action(Kind::pressButton, "done")));
+    EXPECT_EQ(field->stringValue(), "");
+    EXPECT_THAT(recorder->performed, ElementsAre("done:"));
+
+    // A cover over part of the window leaves the rest reachable.
+    cover->setFrame(Rect(0, 100, 300, 100));
+    EXPECT_TRUE(desktop->forms().perform(action(Kind::pressButton, "go")));
+    EXPECT_FALSE(desktop->forms().perform(action(Kind::typeText, "name", "Ada")));
+
+    cover->setHidden(true);
+    EXPECT_TRUE(desktop->forms().perform(action(Kind::typeText, "name", "Ada")));
+    EXPECT_TRUE(desktop->forms().perform(action(Kind::pressButton, "go")));
+    EXPECT_THAT(recorder->performed, ElementsAre("done:", "act:", "act:"));
+}
+
 } // namespace
 } // namespace platform::testing

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +150,53 @@ TEST_F(ScenarioTest, PicturesComeFromColoursBuiltInLooksAndPngFilesNextToTheScen
     EXPECT_FALSE(windows[2].name);  // no title given: the window list shows none
 }
 
+// A waiting action holds the timeline until our own window of that title is on screen showing
+// the text: however long that takes, the actions after it run right after, in order.
+TEST_F(ScenarioTest, WaitForWindowHoldsTheTimelineUntilTheWindowShowsTheText) {
+    auto result = Scenario::parse(R"({"timeline": [
+        {"at": 0, "action": "waitForWindow", "title": "Form", "showing": "done"},
+        {"at": 0.1, "action": "chooseMenuItem", "title": "About Velmora"},
+        {"at": 0.2, "action": "chooseMenuItem", "title": "Quit"}]})", "/tmp");
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(result.scenario->actions().front().description, "waitForWindow \"Form\" showing \"done\"");
+    auto desktop = result.scenario->desktop();
+    std::vector<std::string> chosen;
+    desktop->statusBar().setChooseHandler([&](const std::string& title) {
+        chosen.push_back(title);
+        return true;
+    });
+    result.scenario->play();
+    dispatch::advance(30);
+    EXPECT_TRUE(chosen.empty());
+
+    DesktopWindow other;  // another application's window of that title does not count
+    other.ownerPid = desktop->ownProcessIdentifier() + 1;
+    other.name = "Form";
+    other.content = "done";
+    desktop->windowServer().addWindow(other);
+    DesktopWindow own;
+    own.ownerPid = desktop->ownProcessIdentifier();
+    own.name = "Form";
+    own.content = "working";
+    own.onScreen = false;
+    const auto number = desktop->windowServer().addWindow(own);
+    desktop->windowServer().updateWindow(number, [](DesktopWindow& window) { window.content = "done"; });  // hidden
+    dispatch::runUntilIdle();
+    EXPECT_TRUE(chosen.empty());
+    desktop->windowServer().updateWindow(number, [](DesktopWindow& window) { window.content = "working"; window.onScreen = true; });
+    dispatch::runUntilIdle();
+    EXPECT_TRUE(chosen.empty());
+
+    desktop->windowServer().updateWindow(number, [](DesktopWindow& window) { window.content = "all done"; });
+    dispatch::runUntilIdle();
+    EXPECT_EQ(chosen, (std::vector<std::string>{"About Velmora", "Quit"}));
+    const auto lines = trace.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("scenario: waitForWindow") != std::string::npos; }),
+              1);
+    EXPECT_FALSE(Scenario::parse(R"({"timeline": [{"at": 0, "action": "waitForWindow"}]})", "/tmp"));
+}
+
 struct BadScenario {
     const char* json;
     const char* error;  // part of the message
@@ -281,6 +331,121 @@ TEST(ScenarioPictureTest, PictureThatIsNotARegularFileIsRefusedWithoutOpeningIt)
     ASSERT_FALSE(result);
     EXPECT_NE(result.error.find("windows[0].picture.png: cannot read the PNG picture"), std::string::npos) << result.error;
     EXPECT_NE(result.error.find("not a regular file"), std::string::npos) << result.error;
+}
+
+// Nesting is bounded wherever it sits: a value nested thousands deep inside a timeline entry is
+// refused like one at the top level, before any of it is copied or built.
+TEST(ScenarioDepthTest, FilesNestedDeeperThanTheBoundAreRefusedWhereverTheNestingIs) {
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::size_t bound = Scenario::maximumDepth;
+    const struct {
+        const char* where;
+        std::string head, tail;
+        std::size_t enclosing;  // levels the place itself adds
+    } places[] = {
+        {"top level", R"({"comment": )", "}", 1},
+        {"timeline entry", R"({"timeline": [{"at": 1, "action": "quitDemo", "comment": )", "}]}", 3},
+        {"string with brackets", R"({"comment": "[[[[{{{{", "timeline": [{"at": 1, "action": "quitDemo", "x": )", "}]}", 3},
+    };
+    for (const auto& place : places) {
+        for (const std::size_t depth : {std::size_t{100000}, bound - place.enclosing + 1}) {
+            TraceCapture trace;
+            auto result = Scenario::parse(place.head + nested(depth) + place.tail, "/tmp");
+            ASSERT_FALSE(result) << place.where << " " << depth;
+            EXPECT_EQ(result.error.rfind("nested deeper than " + std::to_string(bound) + " levels (byte ", 0), 0u)
+                << place.where << ": " << result.error;
+            EXPECT_TRUE(trace.lines().empty()) << place.where;
+        }
+    }
+    // At the bound itself the file is read as before (and its own checks apply).
+    EXPECT_TRUE(Scenario::parse(places[0].head + nested(bound - 1) + places[0].tail, "/tmp"));
+    const auto atBound = Scenario::parse(places[1].head + nested(bound - 3) + places[1].tail, "/tmp");
+    ASSERT_FALSE(atBound);
+    EXPECT_NE(atBound.error.find("timeline[0]: unknown key \"comment\""), std::string::npos) << atBound.error;
+}
+
+// A grey PNG of one bit per pixel, all black, its image data in stored (uncompressed) deflate
+// blocks: large in pixels, small enough on disk, and accepted by the decoder's checks.
+std::string greyPng(std::uint32_t width, std::uint32_t height) {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    const auto crc = [&](const std::string& bytes) {
+        std::uint32_t c = 0xffffffffu;
+        for (unsigned char b : bytes) c = table[(c ^ b) & 0xff] ^ (c >> 8);
+        return c ^ 0xffffffffu;
+    };
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+        return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(crc(type + data));
+    };
+    const std::string raw(std::size_t{height} * ((width + 7) / 8 + 1), '\0');  // filter byte 0, black pixels
+    std::string deflated = "\x78\x01";
+    for (std::size_t at = 0; at < raw.size(); at += 65535) {
+        const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(65535, raw.size() - at));
+        deflated += static_cast<char>(at + length == raw.size() ? 1 : 0);
+        deflated += {static_cast<char>(length & 0xff), static_cast<char>(length >> 8),
+                     static_cast<char>(~length & 0xff), static_cast<char>((~length >> 8) & 0xff)};
+        deflated.append(raw, at, length);
+    }
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    deflated += be32((b << 16) | a);
+    const std::string header = be32(width) + be32(height) + std::string("\x01\x00\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", deflated) + chunk("IEND", "");
+}
+
+class ScenarioPictureBudgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("velmora-pictures-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        // Alone, the largest picture a scenario may hold.
+        std::ofstream(dir / "large.png", std::ios::binary) << greyPng(8192, 4096);
+        std::ofstream(dir / "small.png", std::ios::binary) << greyPng(1, 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // A scenario whose windows show the given PNG files, in order.
+    Scenario::Result parseWithPictures(const std::vector<std::string>& files) const {
+        std::string json = R"({"applications": [{"type": "application", "bundleIdentifier": "v", "name": "V"}], "windows": [)";
+        for (std::size_t i = 0; i < files.size(); ++i)
+            json += std::string(i ? ", " : "") + R"({"owner": "V", "frame": [0, 0, 10, 10], "picture": {"png": ")" + files[i] + "\"}}";
+        return Scenario::parse(json + "]}", dir.string());
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(ScenarioPictureBudgetTest, AFileNamedOftenIsDecodedOnceAndCountsOnce) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 12; ++i) files.push_back(i % 3 == 0 ? "large.png" : i % 3 == 1 ? "./large.png" : (dir / "large.png").string());
+    auto result = parseWithPictures(files);
+    ASSERT_TRUE(result) << result.error;
+    const auto windows = result.scenario->desktop()->windowServer().windows();
+    ASSERT_EQ(windows.size(), 12u);
+    ASSERT_TRUE(windows[0].picture.image());
+    EXPECT_EQ(windows[0].picture.image()->width(), 8192u);
+    EXPECT_EQ(windows[0].picture.description(), "large.png");
+    for (const auto& window : windows) EXPECT_EQ(window.picture.image(), windows[0].picture.image());
+}
+
+TEST_F(ScenarioPictureBudgetTest, PicturesBeyondTheScenariosBudgetAreRefused) {
+    TraceCapture trace;
+    auto result = parseWithPictures({"large.png", "large.png", "small.png"});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error, "windows[2].picture.png: cannot read the PNG picture \"" + (dir / "small.png").string() +
+                                "\": the scenario's pictures would hold more than 33554432 pixels in all");
+    EXPECT_TRUE(trace.lines().empty());
+    EXPECT_TRUE(parseWithPictures({"small.png", "small.png"}));
 }
 
 // Only a regular file of a bounded size is read; a FIFO is refused at once instead of waited on.
