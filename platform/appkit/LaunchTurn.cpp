@@ -97,11 +97,13 @@ void LaunchTurn::count(const std::string& bundleIdentifier, const std::string& o
         // that is being launched or ended (its place is kept, as the registry would keep it).
         for (auto& member : outside)
             if (member.role == InstanceRole::main && !observerOutside) member.observer = 0;
+        // Said only when it changes the count: a first start (a new folder) finds nobody.
         std::string reasons;
         for (const auto& doubt : doubts) reasons += (reasons.empty() ? "" : "; ") + doubt;
-        reportDiagnostic("The registry of running instances may not hold every instance (" + reasons + "); " +
-                         std::to_string(outside.size()) +
-                         " running instance(s) that started earlier were found outside it and count too.");
+        if (!outside.empty())
+            reportDiagnostic("The registry of running instances may not hold every instance (" + reasons + "); " +
+                             std::to_string(outside.size()) +
+                             " running instance(s) that started earlier were found outside it and count too.");
         for (auto& member : outside) members.push_back(std::move(member));
     }
     std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) {
