@@ -234,5 +234,55 @@ TEST_F(LockedRegistry, ALockHeldByAStoppedInstanceDelaysLaunchesButDoesNotBlockT
     EXPECT_TRUE(bundle.processes().empty());
 }
 
+class RemadeRegistry : public DiskState {
+protected:
+    RemadeRegistry() { needsPrivateTmpfs = false; }
+};
+
+// A lone observer (its main instance crashed, the form open) whose registry folder is removed:
+// it writes its entry again in the folder made anew, and still hears when the next main instance
+// launched by hand takes it up.
+TEST_F(RemadeRegistry, ALoneObserverIsStillTakenUpAfterItsFolderWasMadeAgain) {
+    const fs::path runtime = bundle.folder() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    auto environment = bundle.environment();
+    environment["XDG_RUNTIME_DIR"] = runtime.string();
+    const auto start = [&](const std::string& name) {
+        return std::make_unique<AppProcess>(bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
+                                            environment, bundle.stderrPath(name));
+    };
+    auto app = start("main");
+    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(launched);
+    ASSERT_TRUE(watchProcesses(startTimeout, [&] { return observerWatches("main", app->pid()); }))
+        << bundle.stderrOf("main");
+    const pid_t observerPid = pidInTraceLine(*launched);
+    app->signal(SIGKILL);
+    app->waitForExit(exitTimeout);
+    ASSERT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout));
+
+    const fs::path folder = runtime / "velmora-processes";
+    fs::remove_all(folder);
+    const auto entryBack = [&] {
+        std::error_code error;
+        for (const auto& file : fs::directory_iterator(folder, error))
+            if (file.path().filename().string().rfind(std::to_string(observerPid) + "-", 0) == 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(watchProcesses(startTimeout, entryBack)) << "the observer's entry is not written again";
+
+    auto next = start("next");
+    const auto takenUp = "ObserverApp:\ttaken up by the main instance (pid " + std::to_string(next->pid()) + ")";
+    EXPECT_TRUE(watchProcesses(startTimeout, [&] { return bundle.stderrOf("main").find(takenUp) != std::string::npos; }))
+        << bundle.stderrOf("main") << bundle.stderrOf("next");
+    EXPECT_FALSE(next->waitForLine("--observerMode, hidden", 0ms)) << "launched a second observer";
+    EXPECT_EQ(bundle.processes().size(), 2u);
+
+    next->signal(SIGTERM);
+    EXPECT_EQ(next->waitForExit(exitTimeout), 0) << bundle.stderrOf("next");
+    EXPECT_TRUE(watchProcesses(exitTimeout, [&] { return bundle.processes().empty(); }));
+}
+
 } // namespace
 } // namespace velmora::e2e
