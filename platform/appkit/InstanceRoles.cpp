@@ -7,9 +7,11 @@
 #include "platform/foundation/Diagnostics.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -55,18 +57,51 @@ void checkAdoption() {
     if (handler) handler(adopting);
 }
 
-// Waits for changes in the registry folder and has each looked at on the main queue. Runs for the
-// rest of the process.
-void watchFolder(int fd) {
+// Entries are written to a temporary file and renamed into place.
+constexpr std::uint32_t entryChanges = IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR;
+
+// Waits for changes in the registry folder and has each looked at on the main queue. The folder
+// may be removed and made again while this runs (its entries are then written anew): its parent is
+// watched too, and the folder's watch is taken up again once it is back. Runs for the rest of the
+// process.
+constexpr std::uint32_t folderMade = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
+
+std::string parentOf(const std::string& folder) {
+    return folder.substr(0, folder.rfind('/'));
+}
+
+void watchFolder(int fd, std::string folder, int folderWatch, int parentWatch) {
+    const std::string parent = parentOf(folder);
+    const std::string name = folder.substr(parent.size() + 1);
     alignas(inotify_event) char buffer[4096];
     for (;;) {
         pollfd entry{fd, POLLIN, 0};
-        if (::poll(&entry, 1, -1) < 0) {
+        // Without a watch on the folder it is looked for once a second.
+        const int ready = ::poll(&entry, 1, folderWatch < 0 || parentWatch < 0 ? 1000 : -1);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return;
         }
+        bool look = ready == 0;
         // Drained in one go: one look covers every change that came together.
-        while (::read(fd, buffer, sizeof buffer) > 0) {}
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_IGNORED) {
+                    // The folder (or its parent) went away: its watch has ended.
+                    if (event->wd == folderWatch) folderWatch = -1;
+                    if (event->wd == parentWatch) parentWatch = -1;
+                    look = true;
+                } else if (event->wd != parentWatch || (event->len > 0 && name == event->name)) {
+                    look = true;
+                }
+            }
+        }
+        if (!look) continue;
+        if (parentWatch < 0) parentWatch = ::inotify_add_watch(fd, parent.c_str(), folderMade);
+        // Watched again before the look, so no entry written meanwhile goes unseen.
+        if (folderWatch < 0) folderWatch = ::inotify_add_watch(fd, folder.c_str(), entryChanges);
         DispatchQueue::main()->async([] { checkAdoption(); });
     }
 }
@@ -114,12 +149,10 @@ void InstanceRoles::watchForAdoption(AdoptionHandler handler) {
     if (!folder) return;
     const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (fd < 0) return;
-    // Entries are written to a temporary file and renamed into place.
-    if (::inotify_add_watch(fd, folder->c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR) < 0) {
-        ::close(fd);
-        return;
-    }
-    std::thread(watchFolder, fd).detach();
+    // Both watches begin before the first look below.
+    const int folderWatch = ::inotify_add_watch(fd, folder->c_str(), entryChanges);
+    const int parentWatch = ::inotify_add_watch(fd, parentOf(*folder).c_str(), folderMade);
+    std::thread(watchFolder, fd, *folder, folderWatch, parentWatch).detach();
     // A main instance may have named this process before the watch began.
     DispatchQueue::main()->async([] { checkAdoption(); });
 }

@@ -3,32 +3,109 @@
 #include "platform/appkit/InstanceRoles.h"
 #include "platform/appkit/LaunchCensus.h"
 #include "platform/appkit/RunningApplication.h"
+#include "platform/appkit/ProcessStatus.h"
 #include "platform/appkit/RunningApplicationRegistry.h"
 #include "platform/foundation/Diagnostics.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <set>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-LaunchTurn::LaunchTurn(const std::string& bundleIdentifier) {
+namespace {
+
+struct NamedLauncher {
+    pid_t pid = 0;
+    std::uint64_t startTime = 0;
+};
+
+// The instance named by the launcher variable; none when there is none or it is not "<pid>-<start>".
+std::optional<NamedLauncher> namedLauncher() {
+    const char* value = std::getenv(LaunchTurn::launcherVariable);
+    if (!value) return std::nullopt;
+    const std::string_view text(value);
+    const auto dash = text.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const auto pid = parseDecimal(text.substr(0, dash));
+    const auto start = parseDecimal(text.substr(dash + 1));
+    if (!pid || !start || *pid == 0 || *pid > 4194304) return std::nullopt;
+    return NamedLauncher{static_cast<pid_t>(*pid), *start};
+}
+
+} // namespace
+
+LaunchTurn::LaunchTurn(const std::string& bundleIdentifier, const std::string& observerArgument) {
     // Joined before the turn: joining takes the same lock.
     RunningApplicationRegistry::current();
-    turn_ = ProcessRegistry::shared().takeTurn();
-    count(bundleIdentifier);
+    auto& registry = ProcessRegistry::shared();
+    turn_ = registry.takeTurn();
+    if (turn_.timedOut())
+        reportDiagnostic("The registry of running instances in " + registry.folder().value_or(std::string()) +
+                         " stayed locked for " + std::to_string(ProcessRegistry::turnLimit.count()) +
+                         " ms (an instance may be stopped inside its launch); this launch decides from the "
+                         "entries it can read.");
+    count(bundleIdentifier, observerArgument);
 }
 
 LaunchTurn::~LaunchTurn() = default;
 
-void LaunchTurn::count(const std::string& bundleIdentifier) {
+void LaunchTurn::count(const std::string& bundleIdentifier, const std::string& observerArgument) {
     auto& registry = ProcessRegistry::shared();
     const pid_t self = ::getpid();
     const pid_t parent = ::getppid();
     auto members = registry.members(bundleIdentifier);
-    if (registry.folder() && !registry.readable())
+    std::vector<std::string> doubts;
+    if (registry.folder() && !registry.readable()) {
         reportDiagnostic("The registry of running instances in " + *registry.folder() +
                          " cannot be read now; the instances seen before still count.");
+        doubts.push_back(*registry.folder() + " cannot be read");
+    }
+    if (!registry.folder()) doubts.push_back("no place for it works");
+    if (turn_.timedOut()) doubts.push_back("its lock was not had in time");
+    if (registry.chosenInDoubt()) doubts.push_back("its folder is new or a place preferred to it was passed over");
+
+    std::set<pid_t> seen;
+    for (const auto& member : members) seen.insert(member.process.pid);
+    // Instances whose folder turned unusable (full, read-only) while they ran are still there,
+    // where this launch would no longer choose to be.
+    for (const auto& folder : ProcessRegistry::candidateFolders()) {
+        if (folder == registry.folder()) continue;
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0) continue;
+        ProcessRegistry other(folder, true);
+        for (auto& member : other.members(bundleIdentifier))
+            if (seen.insert(member.process.pid).second) members.push_back(std::move(member));
+        if (!other.readable()) doubts.push_back(folder + " cannot be read");
+    }
+    if (!doubts.empty()) {
+        std::vector<ProcessRegistry::Member> outside;
+        bool observerOutside = false;
+        for (auto& found : ProcessRegistry::earlierProcesses(bundleIdentifier)) {
+            if (seen.contains(found.member.process.pid)) continue;
+            const bool observer = !observerArgument.empty() && std::find(found.arguments.begin(), found.arguments.end(),
+                                                                        observerArgument) != found.arguments.end();
+            found.member.role = observer ? InstanceRole::observer : InstanceRole::main;
+            observerOutside = observerOutside || observer;
+            outside.push_back(std::move(found.member));
+        }
+        // A main instance found this way counts with an observer: the one found with it, else one
+        // that is being launched or ended (its place is kept, as the registry would keep it).
+        for (auto& member : outside)
+            if (member.role == InstanceRole::main && !observerOutside) member.observer = 0;
+        // Said only when it changes the count: a first start (a new folder) finds nobody.
+        std::string reasons;
+        for (const auto& doubt : doubts) reasons += (reasons.empty() ? "" : "; ") + doubt;
+        if (!outside.empty())
+            reportDiagnostic("The registry of running instances may not hold every instance (" + reasons + "); " +
+                             std::to_string(outside.size()) +
+                             " running instance(s) that started earlier were found outside it and count too.");
+        for (auto& member : outside) members.push_back(std::move(member));
+    }
     std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) {
         return a.process.launchOrder < b.process.launchOrder;
     });
@@ -47,6 +124,13 @@ void LaunchTurn::count(const std::string& bundleIdentifier) {
     }
     const auto launcher = std::find_if(members.begin(), members.end(), isParent);
     if (launcher != members.end()) launcher_ = applications[parent];
+    // The instance that launched this one ended before this count (it crashed at its start, say):
+    // its end is what an observer exists for, not a first start.
+    if (const auto named = namedLauncher(); named && !launcher_ && named->pid != self &&
+                                            processStartTime(named->pid) != named->startTime) {
+        launcherEnded_ = true;
+        launcher_ = RunningApplicationRegistry::forEndedProcess(named->pid, bundleIdentifier, named->startTime);
+    }
 
     const auto census = LaunchCensus::count(instances, self, launcher != members.end() ? parent : 0);
     for (const auto& counted : census.others)

@@ -4,7 +4,13 @@
 // from the count until the role is in this process's entry), so launches at the same moment
 // decide as if one had followed the other, each seeing every role taken before it. A main
 // instance counts with its observer from the moment it takes its role, before that observer is
-// launched; one that asked to quit no longer counts. Main thread.
+// launched; one that asked to quit no longer counts.
+// The count reads every place the registry may be in that exists and can be read, so instances
+// whose folder turned unusable (full, read-only) while they ran still count. When the registry
+// cannot be trusted to hold everyone (its lock was not had within its time limit, a preferred
+// place was passed over, the folder had to be made, or a place could not be read), the running
+// processes of the bundle that started before this one are looked up directly as well, their role
+// told by their arguments. Each reason is logged. Main thread.
 #include "platform/appkit/InstanceRole.h"
 #include "platform/appkit/ProcessRegistry.h"
 
@@ -25,8 +31,16 @@ public:
         InstanceRole role = InstanceRole::undecided;
     };
 
-    // Joins the registry when this process has not yet, then waits for its turn and counts.
-    explicit LaunchTurn(const std::string& bundleIdentifier);
+    // The environment variable through which a launch of ours names the instance that launched it
+    // ("<pid>-<start time>"), so the new process can tell that its launcher has ended even when
+    // that happened before it could look.
+    static constexpr const char* launcherVariable = "VELMORA_LAUNCHER";
+
+    // Joins the registry when this process has not yet, then waits (at most
+    // ProcessRegistry::turnLimit) for its turn and counts. A process found outside every registry
+    // counts as an observer when `observerArgument` is one of its arguments, else as a main
+    // instance.
+    explicit LaunchTurn(const std::string& bundleIdentifier, const std::string& observerArgument = {});
     ~LaunchTurn();
     LaunchTurn(const LaunchTurn&) = delete;
     LaunchTurn& operator=(const LaunchTurn&) = delete;
@@ -37,9 +51,12 @@ public:
     // counted. The instance that launched this process counts as a main instance even when it
     // could not record its role (or no registry can be used).
     const std::vector<Other>& others() const { return others_; }
-    // The instance of our bundle that launched this process, while it runs (whatever its role);
-    // null otherwise.
+    // The instance of our bundle that launched this process, while it runs (whatever its role); when
+    // it ended before this count, an application that has terminated (launcherEnded()); null when
+    // none of ours launched this process.
     const std::shared_ptr<RunningApplication>& launcher() const { return launcher_; }
+    // The instance that launched this process has ended already.
+    bool launcherEnded() const { return launcherEnded_; }
     // The first observer that no main instance names: the one a new main instance adopts.
     const std::shared_ptr<RunningApplication>& loneObserver() const { return loneObserver_; }
 
@@ -49,13 +66,14 @@ public:
     void settle(InstanceRole role);
 
 private:
-    void count(const std::string& bundleIdentifier);
+    void count(const std::string& bundleIdentifier, const std::string& observerArgument);
 
     ProcessRegistry::Turn turn_;
     std::vector<Other> others_;
     std::shared_ptr<RunningApplication> launcher_;
     std::shared_ptr<RunningApplication> loneObserver_;
     bool settled_ = false;
+    bool launcherEnded_ = false;
 };
 
 } // namespace platform

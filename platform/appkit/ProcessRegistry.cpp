@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <thread>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,8 +35,30 @@ bool isPrivateFolder(const std::string& path) {
            (info.st_mode & 077) == 0;
 }
 
-bool makePrivateFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+std::string parentOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+}
+
+// A folder (not a link: another user may plant one where ours was, in /tmp) of this user or the
+// system's in which no one else can take a folder of ours away: no one else may write it, or it
+// is sticky (/tmp).
+bool isSafeParent(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           (info.st_uid == ::geteuid() || info.st_uid == 0) && ((info.st_mode & 022) == 0 || (info.st_mode & S_ISVTX));
+}
+
+// Makes the folder when missing (`made` tells whether it was), in a safe parent. Never makes the
+// parent: a parent that vanished may be someone else's by now.
+bool makePrivateFolder(const std::string& path, bool* made = nullptr) {
+    if (made) *made = false;
+    if (!isSafeParent(parentOf(path))) return false;
+    if (::mkdir(path.c_str(), 0700) == 0) {
+        if (made) *made = true;
+    } else if (errno != EEXIST) {
+        return false;
+    }
     return isPrivateFolder(path);
 }
 
@@ -46,17 +69,23 @@ std::string reasonOf(int error) {
 // Why `folder` cannot hold the registry; none when it can: its parent is a folder of this user
 // that no one else may write (made when missing), the folder itself is private (made when
 // missing), and a file can be written there and its lock file opened.
-std::optional<std::string> whyUnusable(const std::string& folder) {
+std::optional<std::string> whyUnusable(const std::string& folder, bool* made) {
+    *made = false;
     const auto slash = folder.rfind('/');
     if (folder.empty() || folder.front() != '/' || slash == std::string::npos || slash == 0)
         return std::string("not an absolute path below a folder");
     const std::string parent = folder.substr(0, slash);
     if (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) return parent + ": " + reasonOf(errno);
     struct stat info {};
-    if (::stat(parent.c_str(), &info) != 0) return parent + ": " + reasonOf(errno);
+    // Not followed: a link another user planted (in /tmp, say) would lead into a folder of theirs.
+    if (::lstat(parent.c_str(), &info) != 0) return parent + ": " + reasonOf(errno);
+    if (S_ISLNK(info.st_mode)) return parent + " is a link";
     if (!S_ISDIR(info.st_mode)) return parent + " is not a folder";
     if (info.st_uid != ::geteuid() || (info.st_mode & 022) != 0) return parent + " is not this user's alone";
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return reasonOf(errno);
+    if (::mkdir(folder.c_str(), 0700) == 0)
+        *made = true;
+    else if (errno != EEXIST)
+        return reasonOf(errno);
     if (::lstat(folder.c_str(), &info) != 0) return reasonOf(errno);
     if (!S_ISDIR(info.st_mode)) return std::string("not a folder");
     if (!isPrivateFolder(folder)) return std::string("not a private folder of this user");
@@ -103,14 +132,23 @@ bool writeFileAtomically(const std::string& folder, const std::string& name, con
 
 } // namespace
 
-ProcessRegistry::Turn::Turn(const std::string& folder)
+ProcessRegistry::Turn::Turn(const std::string& folder, std::chrono::milliseconds limit)
     : fd_(::open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
     if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
+    // flock() has no time limit of its own: the lock is tried, and tried again after a pause
+    // that grows to a few milliseconds, until the limit.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto pause = std::chrono::microseconds(200);
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        ::close(fd_);
-        fd_ = -1;
-        return;
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            timedOut_ = errno == EWOULDBLOCK;
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
     }
 }
 
@@ -118,12 +156,14 @@ ProcessRegistry::Turn::~Turn() {
     if (fd_ >= 0) ::close(fd_);  // also releases the lock
 }
 
-ProcessRegistry::Turn::Turn(Turn&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+ProcessRegistry::Turn::Turn(Turn&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), timedOut_(std::exchange(other.timedOut_, false)) {}
 
 ProcessRegistry::Turn& ProcessRegistry::Turn::operator=(Turn&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
+        timedOut_ = std::exchange(other.timedOut_, false);
     }
     return *this;
 }
@@ -131,7 +171,8 @@ ProcessRegistry::Turn& ProcessRegistry::Turn::operator=(Turn&& other) noexcept {
 ProcessRegistry& ProcessRegistry::shared() {
     static auto* registry = [] {
         std::vector<std::string> refused;
-        auto folder = firstUsableFolder(candidateFolders(), &refused);
+        bool made = false;
+        auto folder = firstUsableFolder(candidateFolders(), &refused, &made);
         // Once per process: each place passed over, and where the registry is instead.
         if (!refused.empty() || !folder) {
             std::string message = "The registry of running instances";
@@ -143,7 +184,10 @@ ProcessRegistry& ProcessRegistry::shared() {
                            "watches the instance that launched it and every launch by hand becomes a main instance.";
             reportDiagnostic(message);
         }
-        return new ProcessRegistry(std::move(folder));
+        auto* chosen = new ProcessRegistry(std::move(folder));
+        chosen->chosenInDoubt_ = !refused.empty() || made;
+        chosen->keeping_ = true;
+        return chosen;
     }();
     return *registry;
 }
@@ -159,9 +203,11 @@ std::vector<std::string> ProcessRegistry::candidateFolders() {
 }
 
 std::optional<std::string> ProcessRegistry::firstUsableFolder(const std::vector<std::string>& candidates,
-                                                              std::vector<std::string>* refused) {
+                                                              std::vector<std::string>* refused, bool* made) {
     for (const auto& folder : candidates) {
-        const auto why = whyUnusable(folder);
+        bool madeHere = false;
+        const auto why = whyUnusable(folder, &madeHere);
+        if (made) *made = madeHere;
         if (!why) return folder;
         if (refused) refused->push_back(folder + " (" + *why + ")");
     }
@@ -172,19 +218,20 @@ std::optional<std::string> ProcessRegistry::defaultFolder() {
     return firstUsableFolder(candidateFolders());
 }
 
-ProcessRegistry::Turn ProcessRegistry::takeTurn() const {
-    if (!folder_) return Turn();
-    return Turn(*folder_);
+ProcessRegistry::Turn ProcessRegistry::takeTurn(std::chrono::milliseconds limit) const {
+    if (!folder_ || readOnly_) return Turn();
+    return Turn(*folder_, limit);
 }
 
-ProcessRegistry::ProcessRegistry(std::optional<std::string> folder) : folder_(std::move(folder)) {}
+ProcessRegistry::ProcessRegistry(std::optional<std::string> folder, bool readOnly, pid_t keptProcess)
+    : folder_(std::move(folder)), readOnly_(readOnly), keptProcess_(keptProcess > 0 ? keptProcess : ::getpid()) {}
 
 ProcessRegistry::~ProcessRegistry() {
     if (watchFd_ >= 0) ::close(watchFd_);
 }
 
 std::optional<BundleProcess> ProcessRegistry::add(pid_t pid) {
-    if (!folder_ || pid <= 0) return std::nullopt;
+    if (!folder_ || readOnly_ || pid <= 0) return std::nullopt;
     const auto before = readProcessStatus(pid);
     if (!before || before->owner != ::geteuid()) return std::nullopt;
     const auto executable = executableOf(pid);
@@ -200,11 +247,16 @@ std::optional<BundleProcess> ProcessRegistry::add(pid_t pid) {
 
     // Joins take turns and each takes the next number, so whoever joins sees every instance that
     // joined before it: launches at the same moment decide as if one had followed the other.
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     // The folder may have been cleaned away since it was made.
-    if (!makePrivateFolder(*folder_)) return std::nullopt;
-    Turn turn(*folder_);
-    if (!turn.held()) return std::nullopt;
+    if (!restoreLocked()) return std::nullopt;
+    Turn turn(*folder_, turnLimit);
+    // A lock not had in time (its holder is stopped) still lets this process join: its entry is
+    // one file renamed into place, and an order taken twice only ties two launches.
+    if (!turn.held() && !turn.timedOut()) return std::nullopt;
+    if (turn.timedOut())
+        reportDiagnostic("The registry of running instances in " + *folder_ + " stayed locked for " +
+                         std::to_string(turnLimit.count()) + " ms; this instance joins without its turn.");
     const auto existing = readSmallFile(*folder_ + "/" + entry.fileName());
     const auto joined = existing ? RegistryEntry::parse(*existing) : std::nullopt;
     if (joined && joined->fileName() == entry.fileName() && joined->bundleIdentifier == entry.bundleIdentifier &&
@@ -221,21 +273,55 @@ std::optional<BundleProcess> ProcessRegistry::add(pid_t pid) {
         if (!writeFileAtomically(*folder_, ".order", std::to_string(entry.launchOrder))) return std::nullopt;
         if (!writeFileAtomically(*folder_, entry.fileName(), entry.text())) return std::nullopt;
     }
+    if (pid == keptProcess_) {
+        rememberOwnLocked(entry.fileName(), entry.text());
+        lock.unlock();
+        keepOwnEntry();
+    }
     return BundleProcess{pid, before->startTime, entry.launchOrder, *bundle, *identifier};
 }
 
 void ProcessRegistry::remove(const BundleProcess& process) {
-    if (!folder_ || process.pid <= 0) return;
-    removeFile(RegistryEntry{process.pid, process.startTime, 0, {}, {}}.fileName());
+    if (!folder_ || readOnly_ || process.pid <= 0) return;
+    const auto name = RegistryEntry{process.pid, process.startTime, 0, {}, {}}.fileName();
+    {
+        std::lock_guard lock(mutex_);
+        ownEntries_.erase(name);
+    }
+    removeFile(name);
+}
+
+void ProcessRegistry::rememberOwnLocked(const std::string& name, const std::string& text) {
+    ownEntries_[name] = text;
+}
+
+bool ProcessRegistry::restoreLocked() {
+    bool made = false;
+    if (!makePrivateFolder(*folder_, &made)) return false;
+    bool written = true;
+    for (const auto& [name, text] : ownEntries_) {
+        // Unchanged entries are left alone: no write when nothing was lost.
+        if (!made) {
+            const auto present = readSmallFile(*folder_ + "/" + name);
+            if (present && *present == text) continue;
+        }
+        written = writeFileAtomically(*folder_, name, text) && written;
+    }
+    return written;
 }
 
 bool ProcessRegistry::record(const BundleProcess& process, InstanceRole role, std::optional<pid_t> observer) {
-    if (!folder_ || process.pid <= 0) return false;
+    if (!folder_ || readOnly_ || process.pid <= 0) return false;
     RegistryEntry entry{process.pid, process.startTime, process.launchOrder, process.bundleIdentifier, process.bundlePath};
     entry.role = role;
     if (role == InstanceRole::main) entry.observer = observer;
     std::lock_guard lock(mutex_);
-    if (!makePrivateFolder(*folder_)) return false;
+    if (process.pid == keptProcess_) {
+        // Kept even when it cannot be written now: it is written when the folder comes back.
+        rememberOwnLocked(entry.fileName(), entry.text());
+        return restoreLocked();
+    }
+    if (!restoreLocked()) return false;
     return writeFileAtomically(*folder_, entry.fileName(), entry.text());
 }
 
@@ -248,6 +334,78 @@ bool ProcessRegistry::readable() {
 
 void ProcessRegistry::removeFile(const std::string& name) const {
     ::unlink((*folder_ + "/" + name).c_str());
+}
+
+// Restores the shared registry's entry of this process whenever its folder goes away (removed,
+// moved) or is made again by someone else: a launch must never find the folder empty while this
+// instance runs. Watches the folder and its parent; runs for the rest of the process.
+class ProcessRegistryKeeper {
+public:
+    static void run(ProcessRegistry* registry) {
+        const std::string folder = *registry->folder_;
+        const std::string parent = parentOf(folder);
+        const std::string name = folder.substr(parent.size() + 1);
+        const int fd = ::inotify_init1(IN_CLOEXEC);
+        if (fd < 0) return;
+        int folderWatch = -1, parentWatch = -1;
+        bool reported = false;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            if (parentWatch < 0)
+                parentWatch = ::inotify_add_watch(fd, parent.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+            if (folderWatch < 0)
+                folderWatch = ::inotify_add_watch(fd, folder.c_str(),
+                                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW);
+            // Without a watch (the parent went too) the folder is looked at once a second.
+            pollfd entry{fd, POLLIN, 0};
+            const int ready = ::poll(&entry, 1, folderWatch < 0 || parentWatch < 0 ? 1000 : -1);
+            if (ready < 0 && errno != EINTR) return;
+            bool restore = ready == 0;
+            if (ready > 0) {
+                const ssize_t got = ::read(fd, buffer, sizeof buffer);
+                for (ssize_t at = 0; got > 0 && at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                    if (event->wd == folderWatch && (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))) {
+                        if (event->mask & IN_IGNORED) folderWatch = -1;
+                        restore = true;
+                    } else if (event->wd == parentWatch && (event->mask & IN_IGNORED)) {
+                        parentWatch = -1;
+                    } else if (event->wd == parentWatch && event->len > 0 && name == event->name) {
+                        restore = true;
+                    } else if (event->mask & IN_Q_OVERFLOW) {
+                        restore = true;
+                    }
+                }
+            }
+            if (!restore) continue;
+            if (folderWatch >= 0) {
+                // Moved away, or replaced: the watch follows the old folder, not the path.
+                ::inotify_rm_watch(fd, folderWatch);
+                folderWatch = -1;
+            }
+            bool restored = false;
+            {
+                std::lock_guard lock(registry->mutex_);
+                restored = registry->restoreLocked();
+            }
+            // Said once per loss, not on every look while the place stays unusable.
+            if (!restored && !reported)
+                reportDiagnostic("The registry of running instances in " + folder +
+                                 " went away and cannot be made again with this instance's entry; launches "
+                                 "look for running instances by other means meanwhile.");
+            reported = !restored;
+        }
+    }
+};
+
+void ProcessRegistry::keepOwnEntry() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!keeping_ || !folder_) return;
+        keeping_ = false;  // started once
+    }
+    std::thread(ProcessRegistryKeeper::run, this).detach();
 }
 
 std::vector<ProcessRegistry::Member> ProcessRegistry::members(const std::string& bundleIdentifier) {
@@ -344,19 +502,23 @@ bool ProcessRegistry::takeChangesLocked() {
 
 void ProcessRegistry::refreshLocked() {
     bool changed = !listed_;
+    // The folder may have gone away since the last look (the watch then ends).
+    if (watchFd_ >= 0 && takeChangesLocked()) changed = true;
     // Without a watch until now, a known entry may have changed unseen: each is checked again.
     const bool recheck = watchFd_ < 0;
     if (watchFd_ < 0) {
         // First use, the folder went away, or no watch can be had (then every lookup reads the
-        // folder: slower, never wrong). Watch before reading, so no change goes unnoticed.
-        if (!makePrivateFolder(*folder_)) {
+        // folder: slower, never wrong). Watch before reading, so no change goes unnoticed. A
+        // folder made again gets the kept entries back first.
+        if (readOnly_ ? !isPrivateFolder(*folder_) : !makePrivateFolder(*folder_)) {
             // Not readable now: what was known stays (ended processes still drop out).
             readFailed_ = true;
             return;
         }
-        startWatchingLocked();
-        changed = true;
-    } else if (takeChangesLocked()) {
+        if (!readOnly_) {
+            startWatchingLocked();
+            restoreLocked();
+        }
         changed = true;
     }
     if (!changed) return;
@@ -375,6 +537,10 @@ void ProcessRegistry::refreshLocked() {
         listed[name] = !recheck && known != known_.end() ? std::move(known->second) : check(name);
     }
     ::closedir(directory);
+    // A kept entry someone deleted is written again, and counts.
+    if (!readOnly_)
+        for (const auto& [name, text] : ownEntries_)
+            if (!listed.contains(name) && restoreLocked()) listed[name] = check(name);
     known_ = std::move(listed);
     listed_ = true;
 }
@@ -403,6 +569,46 @@ std::optional<ProcessRegistry::Member> ProcessRegistry::check(const std::string&
     }
     return Member{BundleProcess{entry->pid, entry->startTime, entry->launchOrder, entry->bundlePath, entry->bundleIdentifier},
                   handle, entry->role, entry->observer};
+}
+
+std::vector<ProcessRegistry::Found> ProcessRegistry::earlierProcesses(const std::string& bundleIdentifier) {
+    std::vector<Found> found;
+    const pid_t self = ::getpid();
+    const auto ownStart = processStartTime(self);
+    if (!ownStart) return found;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return found;
+    std::vector<pid_t> earlier;
+    while (const dirent* file = ::readdir(proc)) {
+        const auto number = parseDecimal(file->d_name);
+        if (!number || *number == 0 || *number > static_cast<std::uint64_t>(INT_MAX)) continue;
+        const auto pid = static_cast<pid_t>(*number);
+        if (pid == self) continue;
+        // One small read for most processes: someone else's, or started after this one.
+        const auto status = readProcessStatus(pid);
+        if (!status || status->owner != ::geteuid()) continue;
+        if (status->startTime > *ownStart || (status->startTime == *ownStart && pid > self)) continue;
+        earlier.push_back(pid);
+    }
+    ::closedir(proc);
+    for (const pid_t pid : earlier) {
+        auto member = inspect(pid, bundleIdentifier);
+        if (!member) continue;
+        const auto text = file::readRegular("/proc/" + std::to_string(pid) + "/cmdline", 1u << 16);
+        if (text.outcome != file::RegularFileRead::Outcome::read) continue;
+        std::vector<std::string> arguments;
+        std::size_t start = 0;
+        for (std::size_t at = 0; at < text.contents.size(); ++at)
+            if (text.contents[at] == '\0') {
+                arguments.push_back(text.contents.substr(start, at - start));
+                start = at + 1;
+            }
+        if (!arguments.empty()) arguments.erase(arguments.begin());
+        found.push_back({std::move(*member), std::move(arguments)});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.member.process.pid < b.member.process.pid; });
+    return found;
 }
 
 std::optional<ProcessRegistry::Member> ProcessRegistry::inspect(pid_t pid, const std::string& bundleIdentifier) {

@@ -9,10 +9,13 @@
 // pidfd alone says whether the process still runs. Entries of ended processes are removed by the
 // first reader that finds them. A folder that cannot be read keeps what was known of it: "could not
 // read" never reads as "nobody runs". Without any usable folder the registry is empty, and says
-// so. Internal to platform/appkit. Any thread.
+// so. The process's own entry is kept: when its folder is removed (or made again by someone else)
+// the shared registry makes it again and writes the entry anew, so a later launch still finds
+// this instance. Internal to platform/appkit. Any thread.
 #include "platform/appkit/BundleProcesses.h"
 #include "platform/appkit/InstanceRole.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,19 +37,33 @@ public:
         std::optional<pid_t> observer = std::nullopt;  // a main instance's: 0 while it is being launched
     };
 
+    // How long a launch or a join waits for the folder's lock. An instance stopped inside its
+    // turn (SIGSTOP, a debugger) must not block every later launch; past this the launch decides
+    // from the entries it can read.
+    static constexpr std::chrono::milliseconds turnLimit{3000};
+
     // Holds the folder's lock while it lives: joins and launch turns take place one at a time
-    // across processes. Not held when the folder has no usable lock file.
+    // across processes. Not held when the folder has no usable lock file, or when the lock was
+    // not free within the limit (timedOut()).
     class Turn {
     public:
         Turn() = default;
-        explicit Turn(const std::string& folder);
+        Turn(const std::string& folder, std::chrono::milliseconds limit);
         ~Turn();
         Turn(Turn&& other) noexcept;
         Turn& operator=(Turn&& other) noexcept;
         bool held() const { return fd_ >= 0; }
+        bool timedOut() const { return timedOut_; }
 
     private:
         int fd_ = -1;
+        bool timedOut_ = false;
+    };
+
+    // A running process of our bundle found outside every registry (see earlierProcesses()).
+    struct Found {
+        Member member;                   // its role undecided
+        std::vector<std::string> arguments;  // the program path left out
     };
 
     // The registry in the first usable of candidateFolders(); chosen at first use, with one
@@ -60,18 +77,27 @@ public:
     // The first of `candidates` that is (or can be made) a private folder of this user in a parent
     // no one else may write, and in which files can be written and locked; each one passed over
     // adds a line to `refused` saying why. None when no candidate works.
+    // `made` tells whether that folder was made by this call (it did not exist).
     static std::optional<std::string> firstUsableFolder(const std::vector<std::string>& candidates,
-                                                        std::vector<std::string>* refused = nullptr);
+                                                        std::vector<std::string>* refused = nullptr,
+                                                        bool* made = nullptr);
     // firstUsableFolder(candidateFolders()).
     static std::optional<std::string> defaultFolder();
 
-    // A registry over `folder` (tests); none: always empty.
-    explicit ProcessRegistry(std::optional<std::string> folder);
+    // A registry over `folder` (tests); none: always empty. A read-only one makes nothing, keeps no
+    // watch and only reads the folder (it still drops the entries of ended processes): for a look
+    // at another place the registry may be in. The entry of `keptProcess` (0: this process) is
+    // written again by the next lookup or write after the folder was removed or emptied.
+    explicit ProcessRegistry(std::optional<std::string> folder, bool readOnly = false, pid_t keptProcess = 0);
     ~ProcessRegistry();
     ProcessRegistry(const ProcessRegistry&) = delete;
     ProcessRegistry& operator=(const ProcessRegistry&) = delete;
 
     const std::optional<std::string>& folder() const { return folder_; }
+    // Whether the choice of the shared registry's folder found its place in doubt: a place
+    // preferred to it was passed over, or the folder had to be made (it is new, or was removed
+    // while instances ran). Other registries: false.
+    bool chosenInDoubt() const { return chosenInDoubt_; }
 
     // Enters a running process of this user whose executable lies directly in X.app/Contents/MacOS/
     // of a bundle with an identifier (this process, or a child just started), with the next launch
@@ -83,8 +109,8 @@ public:
     // Rewrites the entry of a process entered before with its role (and, for a main instance, its
     // observer). False when it cannot be written.
     bool record(const BundleProcess& process, InstanceRole role, std::optional<pid_t> observer);
-    // Waits for the folder's lock (see Turn). Not held without a folder.
-    Turn takeTurn() const;
+    // Waits at most `limit` for the folder's lock (see Turn). Not held without a folder.
+    Turn takeTurn(std::chrono::milliseconds limit = turnLimit) const;
 
     // The running, checked members with that bundle identifier, by ascending process identifier.
     std::vector<Member> members(const std::string& bundleIdentifier);
@@ -96,8 +122,21 @@ public:
     // A running process of this user with that bundle identifier, checked as an entry would be but
     // without one (it has no role): for a process the registry cannot hold or has not seen.
     static std::optional<Member> inspect(pid_t pid, const std::string& bundleIdentifier);
+    // The running processes of this user with that bundle identifier that started before this
+    // one, found by reading /proc: for a launch that cannot trust the registry's folder (it was
+    // passed over, made anew, or its lock not had). Costly; never on a lookup.
+    static std::vector<Found> earlierProcesses(const std::string& bundleIdentifier);
 
 private:
+    friend class ProcessRegistryKeeper;
+    // Makes the folder when it is missing and, when it had to be made or this process's entries
+    // are missing from it, writes them again. False when the folder cannot be made.
+    bool restoreLocked();
+    void rememberOwnLocked(const std::string& name, const std::string& text);
+    // Starts (once) the thread that restores this process's entry whenever the folder goes away
+    // or is made again. Shared registry only.
+    void keepOwnEntry();
+
     // Reads the folder again when it changed since the last time (or cannot be watched).
     void refreshLocked();
     // Drains the watch; true when an entry may have changed. Names that changed are forgotten.
@@ -110,7 +149,13 @@ private:
     void removeFile(const std::string& name) const;
 
     const std::optional<std::string> folder_;
+    const bool readOnly_ = false;
+    const pid_t keptProcess_;
+    bool chosenInDoubt_ = false;
+    bool keeping_ = false;
     std::mutex mutex_;
+    // The kept process's entries (by file name, with their text), written again when lost.
+    std::map<std::string, std::string> ownEntries_;
     int watchFd_ = -1;
     bool listed_ = false;
     bool readFailed_ = false;

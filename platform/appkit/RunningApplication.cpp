@@ -142,6 +142,15 @@ std::shared_ptr<RunningApplication> RunningApplicationRegistry::forLaunchedChild
     return application;
 }
 
+std::shared_ptr<RunningApplication> RunningApplicationRegistry::forEndedProcess(pid_t pid,
+                                                                               const std::string& bundleIdentifier,
+                                                                               std::uint64_t startTime) {
+    std::shared_ptr<RunningApplication> application(new RunningApplication(
+        RunningApplication::Kind::process, pid, bundleIdentifier, std::nullopt, nullptr, startTime, std::nullopt));
+    reportEnded(application);
+    return application;
+}
+
 std::shared_ptr<RunningApplication> RunningApplicationRegistry::forDesktopApplication(const SimulatedApplication& simulated) {
     const pid_t pid = simulated.processIdentifier();
     if (auto desktop = simulated.desktop()) observeDesktop(desktop);

@@ -4,6 +4,7 @@
 // on the main queue. Internal to platform/appkit. Any thread.
 #include "platform/appkit/ProcessRegistry.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ public:
     static std::optional<BundleProcess> ownProcess();
     // A checked member of the registry of our processes.
     static std::shared_ptr<RunningApplication> forRegisteredProcess(const ProcessRegistry::Member& member);
+    // A process of ours that has ended already (a launcher that died before this process could
+    // look): it reports its end on a later main-queue turn, as a watched process would.
+    static std::shared_ptr<RunningApplication> forEndedProcess(pid_t pid, const std::string& bundleIdentifier,
+                                                               std::uint64_t startTime);
     // One of the desktop's applications.
     static std::shared_ptr<RunningApplication> forDesktopApplication(const SimulatedApplication& application);
     // A child this process just started; it enters the registry (before it gets there itself,

@@ -1,5 +1,7 @@
 #include "platform/appkit/Workspace.h"
 
+#include "platform/appkit/LaunchTurn.h"
+#include "platform/appkit/ProcessStatus.h"
 #include "platform/appkit/RunningApplication.h"
 #include "platform/appkit/RunningApplicationRegistry.h"
 #include "platform/desktop/Desktop.h"
@@ -10,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <spawn.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,8 +53,20 @@ pid_t spawnProcess(const std::string& executable, const std::vector<std::string>
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+    // This process's environment, naming this process as the launcher: the new one can then tell
+    // that its launcher has ended, even when that happens before it looks.
+    const std::string launcherPrefix = std::string(LaunchTurn::launcherVariable) + "=";
+    const std::string launcher = launcherPrefix + std::to_string(::getpid()) + "-" +
+                                 std::to_string(processStartTime(::getpid()).value_or(0));
+    std::vector<char*> environment;
+    for (char** variable = environ; variable && *variable; ++variable)
+        if (std::string_view(*variable).substr(0, launcherPrefix.size()) != launcherPrefix) environment.push_back(*variable);
+    environment.push_back(const_cast<char*>(launcher.c_str()));
+    environment.push_back(nullptr);
+
     pid_t pid = 0;
-    const int result = ::posix_spawn(&pid, executable.c_str(), nullptr, &attributes, argv.data(), environ);
+    const int result =
+        ::posix_spawn(&pid, executable.c_str(), nullptr, &attributes, argv.data(), environment.data());
     posix_spawnattr_destroy(&attributes);
     if (result != 0) {
         *errorCode = result;

@@ -1,6 +1,7 @@
 #pragma once
 // Launching applications and opening URLs. Application bundles are started as real processes
-// (posix_spawn of Contents/MacOS/<CFBundleExecutable>, in a session of their own); URLs open in
+// (posix_spawn of Contents/MacOS/<CFBundleExecutable>, in a session of their own, with this
+// process's environment naming it as the launcher: LaunchTurn::launcherVariable); URLs open in
 // the desktop's browser. Main thread.
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Url.h"

@@ -59,6 +59,30 @@ std::string utcStamp() {
     return text;
 }
 
+std::mutex& reserverMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+JsonFileUserDefaultsStore::SpaceReserver& spaceReserver() {
+    static auto* reserver = new JsonFileUserDefaultsStore::SpaceReserver;
+    return *reserver;
+}
+
+int reserveSpace(int fd, off_t length) {
+    JsonFileUserDefaultsStore::SpaceReserver reserver;
+    {
+        std::lock_guard lock(reserverMutex());
+        reserver = spaceReserver();
+    }
+    if (reserver) return reserver(fd, length);
+    int result = 0;
+    do {
+        result = ::posix_fallocate(fd, 0, length);
+    } while (result == EINTR);
+    return result;
+}
+
 const UserDefaultsStore::Snapshot& emptyDomain() {
     static const auto* empty = new UserDefaultsStore::Snapshot(std::make_shared<const Dictionary>());
     return *empty;
@@ -73,18 +97,47 @@ JsonFileUserDefaultsStore::~JsonFileUserDefaultsStore() {
     if (generation_) ::munmap(generation_, sizeof *generation_);
 }
 
+void JsonFileUserDefaultsStore::setSpaceReserverForTesting(SpaceReserver reserver) {
+    std::lock_guard lock(reserverMutex());
+    spaceReserver() = std::move(reserver);
+}
+
+bool JsonFileUserDefaultsStore::hasSharedCounter() {
+    std::lock_guard lock(mutex_);
+    return generation_ != nullptr;
+}
+
 void JsonFileUserDefaultsStore::mapGenerationLocked() {
     if (generation_) return;
+    const auto now = std::chrono::steady_clock::now();
+    // A disk that refused the page a moment ago is asked again only now and then: every load
+    // would otherwise pay for it.
+    if (lastMapFailure_ && now - *lastMapFailure_ < outsideEditCheckInterval) return;
     // Created only where the directory exists already: reading makes no directories.
     int fd = ::open(lockPathOf(path_).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
     struct stat info {};
-    bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                  (info.st_size >= static_cast<off_t>(sizeof *generation_) ||
-                   ::ftruncate(fd, sizeof *generation_) == 0);
+    bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (usable) {
+        // The page must have room on disk before it is touched through the mapping: a page of a
+        // hole that the file system cannot back (it is full) kills the process with SIGBUS at
+        // the first read or write. Reserving an allocated range again costs nothing.
+        if (const int error = reserveSpace(fd, sizeof *generation_); error != 0) {
+            usable = false;
+            lastMapFailure_ = now;
+            if (!counterRefusalReported_) {
+                counterRefusalReported_ = true;
+                report("Settings lock file " + lockPathOf(path_) + " cannot hold the change counter (" +
+                       std::strerror(error) + "); changes by other processes are found by checking the file");
+            }
+        }
+    }
     if (usable) {
         void* mapped = ::mmap(nullptr, sizeof *generation_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (mapped != MAP_FAILED) generation_ = static_cast<std::uint64_t*>(mapped);
+        if (mapped != MAP_FAILED) {
+            generation_ = static_cast<std::uint64_t*>(mapped);
+            lastMapFailure_.reset();
+        }
     }
     ::close(fd);
 }

@@ -11,7 +11,10 @@
 //   and shared by mapping it, so a load sees another process's write at once with one memory
 //   read and no system call. Edits made from outside (which bump nothing) are found by a stat
 //   of the file (device, inode, size, modification time) at most once a second, or at once by
-//   synchronize(). Without the counter (no lock file yet) every load stats the file.
+//   synchronize(). Without the counter (no lock file yet) every load stats the file. The
+//   counter's page is reserved on disk before it is mapped: a page that cannot be backed (a full
+//   file system) would end the process at the first touch. When it cannot be reserved the store
+//   works without the counter, says so once, and tries again at most once a second.
 // - A missing file reads as empty. A file that does not parse (truncated, not an object, not
 //   UTF-8, nested too deep) reads as empty, is reported once, and is kept aside as
 //   "<name>.corrupt-<UTC time>" when the next change is written, so none of its keys is lost.
@@ -25,9 +28,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -44,6 +49,14 @@ public:
     Snapshot load() override;
     bool update(const std::function<void(Dictionary&)>& change) override;
     void synchronize() override;
+
+    // Reserves `length` bytes of the file from its start, as posix_fallocate() does: 0 or an errno
+    // value. A seam for tests, which make a full disk without needing one.
+    using SpaceReserver = std::function<int(int fd, off_t length)>;
+    // Replaces how every store reserves the counter's page; null: posix_fallocate() again.
+    static void setSpaceReserverForTesting(SpaceReserver reserver);
+    // Whether the change counter is mapped (tests).
+    bool hasSharedCounter();
 
     // How many read-modify-write cycles took the cross-process lock (diagnostics and tests:
     // unchanged writes must not).
@@ -80,6 +93,8 @@ private:
     std::uint64_t* generation_ = nullptr; // in the mapped lock file; null until mapped
     std::uint64_t seenGeneration_ = 0;
     std::chrono::steady_clock::time_point lastStat_;
+    std::optional<std::chrono::steady_clock::time_point> lastMapFailure_;
+    bool counterRefusalReported_ = false;
     std::atomic<std::uint64_t> lockCount_{0};
     std::vector<std::string> pendingReports_;
 };

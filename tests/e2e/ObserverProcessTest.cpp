@@ -166,6 +166,41 @@ TEST_F(ObserverProcessE2e, AKilledMainInstanceGetsExactlyOneCrashModeFormAndTheO
     EXPECT_TRUE(bundle.processes().empty());
 }
 
+// A main instance that dies the moment it has launched its observer (it crashes at every start,
+// say), maybe before the observer has even looked: the observer takes that as the crash it is
+// there for and offers the form once. It never becomes a main instance itself, so no further
+// process is launched.
+TEST_F(ObserverProcessE2e, AMainInstanceDyingAsItLaunchesItsObserverGetsOneFormAndNoChain) {
+    auto app = start("main");
+    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(launched) << ::testing::PrintToString(app->lines());
+    app->signal(SIGKILL);
+    app->waitForExit(exitTimeout);
+    const pid_t observerPid = pidInTraceLine(*launched);
+
+    ASSERT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout))
+        << bundle.stderrOf("main") << ::testing::PrintToString(app->lines());
+    const auto left = bundle.processes();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().pid, observerPid);
+    const auto& lines = app->lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("--observerMode, hidden") != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(lines);
+
+    ::kill(observerPid, SIGTERM);
+    ASSERT_TRUE(app->waitForLine("[observer] app: terminated", exitTimeout));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("showing feedback form (crash mode)") != std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(waitUntilGone(observerPid));
+    EXPECT_TRUE(bundle.processes().empty());
+}
+
 // An observer left alone (its main instance killed, the crash-mode form open) is taken up by the
 // next main instance launched by hand: one main instance and one observer again, not a second
 // observer beside a lingering one.

@@ -4,12 +4,13 @@
 
 namespace velmora {
 
-LaunchPath LaunchPath::choose(const std::vector<std::string>& arguments, std::size_t otherInstanceCount) {
+LaunchPath LaunchPath::choose(const std::vector<std::string>& arguments, std::size_t otherInstanceCount,
+                              bool launcherEnded) {
     LaunchPath path;
     // A main instance and its observer already run: a third process is one too many.
     path.requestsTermination = otherInstanceCount >= 2;
-    path.observerMode =
-        otherInstanceCount > 0 && CommandLineOption::isPresent(arguments, CommandLineOption::observerMode);
+    path.observerMode = (otherInstanceCount > 0 || launcherEnded) &&
+                        CommandLineOption::isPresent(arguments, CommandLineOption::observerMode);
     return path;
 }
 

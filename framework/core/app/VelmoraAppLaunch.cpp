@@ -3,6 +3,7 @@
 #include "framework/core/app/VelmoraApp.h"
 
 #include "framework/core/configuration/ApplicationConfiguration.h"
+#include "framework/core/configuration/CommandLineOption.h"
 #include "framework/core/app/ApplicationObservers.h"
 #include "framework/core/errors/ErrorHandlerProtocol.h"
 #include "framework/core/app/LaunchPath.h"
@@ -47,10 +48,11 @@ void VelmoraApp::applicationDidFinishLaunching(const platform::Notification& not
     // moment decide one after the other, and each sees the roles taken before it.
     const auto identifier = platform::Bundle::main()->identifier();
     std::optional<platform::LaunchTurn> turn;
-    if (identifier) turn.emplace(*identifier);
+    if (identifier) turn.emplace(*identifier, std::string(CommandLineOption::observerMode));
     const auto others = turn ? turn->others().size() : 0;
 
-    const auto path = LaunchPath::choose(platform::ProcessInfo::processInfo().arguments(), others);
+    const auto path =
+        LaunchPath::choose(platform::ProcessInfo::processInfo().arguments(), others, turn && turn->launcherEnded());
     std::shared_ptr<platform::RunningApplication> watched;
     if (turn) {
         if (path.observerMode) watched = instanceToWatch(*turn);

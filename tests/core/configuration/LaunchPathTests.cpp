@@ -13,6 +13,7 @@ struct LaunchCase {
     std::vector<std::string> arguments;
     std::size_t others;
     LaunchPath expected;
+    bool launcherEnded = false;
 };
 
 void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
@@ -21,7 +22,7 @@ class LaunchPathTable : public ::testing::TestWithParam<LaunchCase> {};
 
 TEST_P(LaunchPathTable, ChoosesThePath) {
     const auto& c = GetParam();
-    EXPECT_EQ(LaunchPath::choose(c.arguments, c.others), c.expected);
+    EXPECT_EQ(LaunchPath::choose(c.arguments, c.others, c.launcherEnded), c.expected);
 }
 
 const std::string app = "/x/Velmora.app/Contents/MacOS/velmora_mac_app";
@@ -40,7 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"prefixIsNoSwitch", {app, "--observerModeX"}, 1, {false, false}},
         LaunchCase{"caseMatters", {app, "--observermode"}, 1, {false, false}},
         LaunchCase{"valueIsNoSwitch", {app, "--observerMode=1"}, 1, {false, false}},
-        LaunchCase{"programPathCounts", {"--observerMode"}, 1, {false, true}}),
+        LaunchCase{"programPathCounts", {"--observerMode"}, 1, {false, true}},
+        // The main instance that launched this observer died before the count: the observer
+        // shows its crash instead of becoming a main instance (which would launch an observer
+        // of its own, and so on).
+        LaunchCase{"observerWhoseLauncherEnded", {app, "--observerMode"}, 0, {false, true}, true},
+        LaunchCase{"relaunchWhoseObserverEnded", {app, "--observerPid=42"}, 0, {false, false}, true},
+        LaunchCase{"thirdWhoseLauncherEnded", {app, "--observerMode"}, 2, {true, true}, true}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(CommandLineOption, MatchesWholeArgumentsOnly) {

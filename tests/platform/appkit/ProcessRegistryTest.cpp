@@ -367,6 +367,10 @@ TEST_F(RegistryFolderTest, PassesOverPlacesThatCannotHoldTheRegistry) {
     fs::create_directory_symlink("/tmp", base + "/link");
     fs::create_directory(base + "/shared-parent");
     fs::permissions(base + "/shared-parent", fs::perms::all);
+    // A link where the parent should be, even to a private folder of this user's: in /tmp another
+    // user can plant one, and the folder behind it is theirs to swap.
+    fs::create_directory(base + "/link-target");
+    fs::create_directory_symlink(base + "/link-target", base + "/linked-parent");
     // A folder no one may write in, not even root (who ignores permission bits): procfs.
     std::string readOnly = base + "/read-only";
     if (::geteuid() == 0) {
@@ -382,6 +386,7 @@ TEST_F(RegistryFolderTest, PassesOverPlacesThatCannotHoldTheRegistry) {
         base + "/open-to-all",          // others may enter it
         base + "/link",                 // a link to a folder of someone else's
         base + "/shared-parent/processes",
+        base + "/linked-parent/processes",
         "relative/processes",
     };
     std::vector<std::string> candidates = unusable;
