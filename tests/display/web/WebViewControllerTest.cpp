@@ -78,8 +78,8 @@ TEST_F(WebViewControllerTest, InputWhileTheLoadingPageShowsIsOfferedToThePollWin
     parts.window->close();
 }
 
-// The main document with its scripts is enough: a child frame that never arrives does not keep
-// the loading page up (the web view reports the document before the frame finishes).
+// The main document with its scripts is enough: child frames that never arrive do not keep the
+// loading page up (the web view reports the document before its frames finish).
 TEST_F(WebViewControllerTest, TheMainDocumentShowsThePageWhileAChildFrameStillLoads) {
     for (const auto* child : {"https://slides.example/a", "https://slides.example/b"}) pages->hold(child);
     auto parts = open();
@@ -88,11 +88,8 @@ TEST_F(WebViewControllerTest, TheMainDocumentShowsThePageWhileAChildFrameStillLo
     auto main = view->mainFrame();
     ASSERT_TRUE(main && main->dataSource());
     ASSERT_FALSE(main->childFrames().empty());
-    EXPECT_FALSE(parts.controller->isPollPageShown());
+    for (const auto& child : main->childFrames()) EXPECT_FALSE(child->dataSource()) << "the child frame is still held";
 
-    for (const auto& child : main->childFrames()) parts.controller->didFinishDocumentLoad(*view, *child);
-    EXPECT_FALSE(parts.controller->isPollPageShown()) << "a child frame's document is not the page";
-    parts.controller->didFinishDocumentLoad(*view, *main);
     EXPECT_TRUE(parts.controller->isPollPageShown());
     EXPECT_TRUE(parts.controller->loadingWebView()->isHidden());
     EXPECT_TRUE(parts.controller->pageHooksAnswer());
