@@ -3,6 +3,7 @@
 // this computer under every spelling of its address (refused, no connection made).
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
+#include "tests/support/ConnectionCountingListener.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@
 
 namespace velmora::e2e {
 namespace {
+
+using velmora::testing::ConnectionCountingListener;
 
 using namespace std::chrono_literals;
 
@@ -137,58 +140,6 @@ TEST_F(HostilePage, TerminationEndsTheApplicationAtOnceWhileAFrameBombLoads) {
     EXPECT_LT(seconds, std::chrono::duration<double>(actionBound).count());
     EXPECT_LE(served, 101u);  // the poll page and its hundred frames at most
 }
-
-// A listener on every address of this computer (IPv6 with IPv4 mapped, else IPv4 alone) that
-// never accepts: each connection made to it waits in its queue, where it is counted.
-class ConnectionCountingListener {
-public:
-    ConnectionCountingListener() {
-        fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd_ >= 0) {
-            int no = 0;
-            ::setsockopt(fd_, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
-            sockaddr_in6 address{};
-            address.sin6_family = AF_INET6;
-            address.sin6_addr = in6addr_any;
-            if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 64) == 0) {
-                socklen_t length = sizeof address;
-                ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-                port_ = ntohs(address.sin6_port);
-                return;
-            }
-            ::close(fd_);
-        }
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(fd_, 64), 0);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~ConnectionCountingListener() { ::close(fd_); }
-    ConnectionCountingListener(const ConnectionCountingListener&) = delete;
-    ConnectionCountingListener& operator=(const ConnectionCountingListener&) = delete;
-
-    int port() const { return port_; }
-    int connections() {
-        int count = 0;
-        pollfd waiting{fd_, POLLIN, 0};
-        while (::poll(&waiting, 1, 0) == 1) {
-            const int accepted = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (accepted < 0) break;
-            ::close(accepted);
-            ++count;
-        }
-        return count;
-    }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 // This machine's own name when the resolver maps it to a loopback address: a name whose
 // spelling says nothing of this computer.

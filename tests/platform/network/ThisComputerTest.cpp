@@ -3,6 +3,7 @@
 // addresses, whatever name it goes through.
 #include "platform/network/UrlErrorCode.h"
 #include "platform/network/UrlLoader.h"
+#include "tests/support/ConnectionCountingListener.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 
 namespace platform {
 namespace {
+
+using velmora::testing::ConnectionCountingListener;
 
 TEST(ThisComputer, EveryWayOfWritingItsAddressNamesIt) {
     struct Case {
@@ -81,44 +84,6 @@ TEST(ThisComputer, EveryWayOfWritingItsAddressNamesIt) {
     for (const auto& c : cases) EXPECT_EQ(UrlLoader::isLoopbackHost(c.host), c.thisComputer) << c.host;
 }
 
-// A listener on 127.0.0.1 that never accepts: the connections made to it wait in its queue,
-// where they are counted.
-class CountingListener {
-public:
-    CountingListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), length), 0);
-        EXPECT_EQ(::listen(fd_, 16), 0);
-        EXPECT_EQ(::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length), 0);
-        port_ = ntohs(address.sin_port);
-    }
-    ~CountingListener() { ::close(fd_); }
-    CountingListener(const CountingListener&) = delete;
-    CountingListener& operator=(const CountingListener&) = delete;
-
-    int port() const { return port_; }
-    // Takes every connection made so far off the queue and counts it.
-    int connections() {
-        int count = 0;
-        pollfd waiting{fd_, POLLIN, 0};
-        while (::poll(&waiting, 1, 0) == 1) {
-            const int accepted = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (accepted < 0) break;
-            ::close(accepted);
-            ++count;
-        }
-        return count;
-    }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
 // Loads on a thread of its own: the loader blocks.
 UrlLoadResult loadElsewhere(const UrlRequest& request) {
     UrlLoadResult result;
@@ -127,7 +92,7 @@ UrlLoadResult loadElsewhere(const UrlRequest& request) {
 }
 
 TEST(ThisComputer, ALoadThatMayNotReachItConnectsToNoneOfItsAddresses) {
-    CountingListener listener;
+    ConnectionCountingListener listener;
     const std::string port = std::to_string(listener.port());
     for (const std::string host : {"127.0.0.1", "localhost", "127.1", "2130706433", "0.0.0.0", "[::ffff:127.0.0.1]"}) {
         UrlRequest request(Url::parse("http://" + host + ":" + port + "/admin"));
