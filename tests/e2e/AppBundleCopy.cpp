@@ -1,11 +1,14 @@
 #include "tests/e2e/AppBundleCopy.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <linux/kcmp.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -163,6 +166,19 @@ namespace velmora::e2e {
 
 std::vector<AppBundleCopy::Process> AppBundleCopy::processes() const {
     return processesRunning(executable().string(), true);
+}
+
+bool AppBundleCopy::watchProcesses(std::chrono::milliseconds limit, const std::function<bool()>& done,
+                                   std::size_t most) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto running = processes().size();
+        EXPECT_LE(running, most) << "a chain of launches";
+        if (running > most) return false;
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 std::map<std::string, std::string> AppBundleCopy::environment(const std::string& scenario) const {

@@ -4,7 +4,9 @@
 // executable and Info.plist are copied; resources and the framework are linked to the build.
 // Removed with its folder when destroyed; every process still running its executable (an
 // observer left behind by a killed main instance, say) is killed first.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sys/types.h>
 #include <vector>
@@ -32,6 +34,9 @@ public:
     // Every live (not yet ended) instance that runs this copy's executable (helper tasks that share
     // an instance's memory left out).
     std::vector<Process> processes() const;
+    // Polls the process table until `done` holds or `limit` has passed; fails the test when more
+    // than `most` processes of this copy ever run (a chain of launches).
+    bool watchProcesses(std::chrono::milliseconds limit, const std::function<bool()>& done, std::size_t most = 2) const;
 
     // The environment of an instance of this copy: settings and reports inside the copy's folder,
     // debug records, and the desktop `scenario` describes (empty: the default desktop).

@@ -96,19 +96,6 @@ protected:
                    quoted(command) + " " + quoted(argument));
     }
 
-    // Polls the process table until `done` holds or `limit` has passed; fails the test when more
-    // than `most` processes of the bundle ever run.
-    bool watchProcesses(std::chrono::milliseconds limit, const std::function<bool()>& done, std::size_t most = 2) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            const auto running = bundle.processes().size();
-            EXPECT_LE(running, most) << "a chain of launches";
-            if (running > most) return false;
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-    }
 
     bool observerWatches(const std::string& name, pid_t mainPid) const {
         return bundle.stderrOf(name).find("ObserverApp:\twatching the main instance (pid " + std::to_string(mainPid) +
@@ -136,9 +123,9 @@ TEST_F(DiskState, AFullSettingsDiskNeitherCrashesNorChainsObservers) {
     const fs::path settings = bundle.folder() / "config";
     auto app = startInPrivateTmpfs("main", settings, 256,
                                    "dd if=/dev/zero of=\"$1/filler\" bs=4k >/dev/null 2>&1; true", bundle.environment());
-    ASSERT_TRUE(watchProcesses(startTimeout, [&] { return observerWatches("main", app->pid()); }))
+    ASSERT_TRUE(bundle.watchProcesses(startTimeout, [&] { return observerWatches("main", app->pid()); }))
         << bundle.stderrOf("main");
-    watchProcesses(watchedFor, [&] { return app->waitForExit(0ms).has_value(); });
+    bundle.watchProcesses(watchedFor, [&] { return app->waitForExit(0ms).has_value(); });
     ASSERT_EQ(bundle.processes().size(), 2u) << bundle.stderrOf("main");
 
     const auto log = bundle.stderrOf("main");
@@ -167,19 +154,19 @@ TEST_P(RegistryFolderChange, ALaunchByHandStillFindsTheRunningPair) {
     auto environment = bundle.environment();
     environment["XDG_RUNTIME_DIR"] = runtime.string();
     auto app = startInPrivateTmpfs("main", runtime, 64, "true", environment);
-    ASSERT_TRUE(watchProcesses(startTimeout, [&] { return observerWatches("main", app->pid()); }))
+    ASSERT_TRUE(bundle.watchProcesses(startTimeout, [&] { return observerWatches("main", app->pid()); }))
         << bundle.stderrOf("main");
 
     ASSERT_TRUE(runBeside(*app, GetParam().command, runtime.string()));
 
     auto third = startBeside(*app, "third", environment);
     std::optional<int> status;
-    EXPECT_TRUE(watchProcesses(startTimeout, [&] { return (status = third->waitForExit(0ms)).has_value(); }, 3))
+    EXPECT_TRUE(bundle.watchProcesses(startTimeout, [&] { return (status = third->waitForExit(0ms)).has_value(); }, 3))
         << bundle.stderrOf("third");
     EXPECT_EQ(status, 0) << bundle.stderrOf("third");
     EXPECT_FALSE(third->waitForLine("--observerMode, hidden", 0ms)) << "launched an observer";
     // Over several seconds nothing more is launched.
-    watchProcesses(watchedFor, [] { return false; });
+    bundle.watchProcesses(watchedFor, [] { return false; });
     EXPECT_EQ(bundle.processes().size(), 2u);
 
     app->signal(SIGTERM);
@@ -217,13 +204,13 @@ TEST_F(LockedRegistry, ALockHeldByAStoppedInstanceDelaysLaunchesButDoesNotBlockT
     };
 
     auto app = start("main");
-    ASSERT_TRUE(watchProcesses(startTimeout, [&] { return observerWatches("main", app->pid()); }))
+    ASSERT_TRUE(bundle.watchProcesses(startTimeout, [&] { return observerWatches("main", app->pid()); }))
         << bundle.stderrOf("main");
     EXPECT_NE(bundle.stderrOf("main").find("stayed locked for"), std::string::npos) << bundle.stderrOf("main");
 
     auto third = start("third");
     std::optional<int> status;
-    EXPECT_TRUE(watchProcesses(startTimeout, [&] { return (status = third->waitForExit(0ms)).has_value(); }, 3));
+    EXPECT_TRUE(bundle.watchProcesses(startTimeout, [&] { return (status = third->waitForExit(0ms)).has_value(); }, 3));
     EXPECT_EQ(status, 0) << bundle.stderrOf("third");
     EXPECT_NE(bundle.stderrOf("third").find("stayed locked for"), std::string::npos) << bundle.stderrOf("third");
     EXPECT_EQ(bundle.processes().size(), 2u);
@@ -255,7 +242,7 @@ TEST_F(RemadeRegistry, ALoneObserverIsStillTakenUpAfterItsFolderWasMadeAgain) {
     auto app = start("main");
     const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
     ASSERT_TRUE(launched);
-    ASSERT_TRUE(watchProcesses(startTimeout, [&] { return observerWatches("main", app->pid()); }))
+    ASSERT_TRUE(bundle.watchProcesses(startTimeout, [&] { return observerWatches("main", app->pid()); }))
         << bundle.stderrOf("main");
     const pid_t observerPid = pidInTraceLine(*launched);
     app->signal(SIGKILL);
@@ -270,18 +257,18 @@ TEST_F(RemadeRegistry, ALoneObserverIsStillTakenUpAfterItsFolderWasMadeAgain) {
             if (file.path().filename().string().rfind(std::to_string(observerPid) + "-", 0) == 0) return true;
         return false;
     };
-    ASSERT_TRUE(watchProcesses(startTimeout, entryBack)) << "the observer's entry is not written again";
+    ASSERT_TRUE(bundle.watchProcesses(startTimeout, entryBack)) << "the observer's entry is not written again";
 
     auto next = start("next");
     const auto takenUp = "ObserverApp:\ttaken up by the main instance (pid " + std::to_string(next->pid()) + ")";
-    EXPECT_TRUE(watchProcesses(startTimeout, [&] { return bundle.stderrOf("main").find(takenUp) != std::string::npos; }))
+    EXPECT_TRUE(bundle.watchProcesses(startTimeout, [&] { return bundle.stderrOf("main").find(takenUp) != std::string::npos; }))
         << bundle.stderrOf("main") << bundle.stderrOf("next");
     EXPECT_FALSE(next->waitForLine("--observerMode, hidden", 0ms)) << "launched a second observer";
     EXPECT_EQ(bundle.processes().size(), 2u);
 
     next->signal(SIGTERM);
     EXPECT_EQ(next->waitForExit(exitTimeout), 0) << bundle.stderrOf("next");
-    EXPECT_TRUE(watchProcesses(exitTimeout, [&] { return bundle.processes().empty(); }));
+    EXPECT_TRUE(bundle.watchProcesses(exitTimeout, [&] { return bundle.processes().empty(); }));
 }
 
 } // namespace

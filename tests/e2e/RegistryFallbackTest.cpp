@@ -41,19 +41,6 @@ protected:
     }
 
 
-    // Polls the process table until `done` holds or `limit` has passed; fails the test when more
-    // than `most` processes of the bundle ever run.
-    bool watchProcesses(std::chrono::milliseconds limit, const std::function<bool()>& done, std::size_t most = 2) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            const auto running = bundle.processes().size();
-            EXPECT_LE(running, most) << "a chain of launches";
-            if (running > most) return false;
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-    }
 
     AppBundleCopy bundle{".fallback" + std::to_string(::getpid())};
 };
@@ -66,10 +53,10 @@ TEST_P(RegistryFallback, KeepsOneMainInstanceAndOneObserver) {
 
     auto app = start("main", runtimeFolder);
     const auto watching = "ObserverApp:\twatching the main instance (pid " + std::to_string(app->pid()) + ")";
-    ASSERT_TRUE(watchProcesses(startTimeout, [&] { return bundle.stderrOf("main").find(watching) != std::string::npos; }))
+    ASSERT_TRUE(bundle.watchProcesses(startTimeout, [&] { return bundle.stderrOf("main").find(watching) != std::string::npos; }))
         << bundle.stderrOf("main");
     // Over several seconds nothing more is launched.
-    watchProcesses(watchedFor, [] { return false; });
+    bundle.watchProcesses(watchedFor, [] { return false; });
     ASSERT_EQ(bundle.processes().size(), 2u);
     const auto log = bundle.stderrOf("main");
     EXPECT_NE(log.find("The registry of running instances cannot use " + runtimeFolder + "/velmora-processes ("),
@@ -80,7 +67,7 @@ TEST_P(RegistryFallback, KeepsOneMainInstanceAndOneObserver) {
     // nothing.
     auto third = start("third", runtimeFolder);
     std::optional<int> status;
-    EXPECT_TRUE(watchProcesses(startTimeout, [&] { return (status = third->waitForExit(0ms)).has_value(); }, 3));
+    EXPECT_TRUE(bundle.watchProcesses(startTimeout, [&] { return (status = third->waitForExit(0ms)).has_value(); }, 3));
     EXPECT_EQ(status, 0) << bundle.stderrOf("third");
     EXPECT_EQ(bundle.processes().size(), 2u);
 
