@@ -1,4 +1,5 @@
 #include "platform/desktop/FormAction.h"
+#include "platform/desktop/FormActionEntry.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +13,8 @@ std::optional<FormAction::Kind> FormAction::kindNamed(const std::string& action)
     return std::nullopt;
 }
 
-std::optional<std::string> FormAction::parse(Kind kind, const nlohmann::json& entry, FormAction& into) {
+std::optional<std::string> parseFormAction(FormAction::Kind kind, const nlohmann::json& entry, FormAction& into) {
+    using Kind = FormAction::Kind;
     const char* elementKey = kind == Kind::choosePopUpItem ? "popUp" : kind == Kind::pressButton ? "button" : "field";
     const char* textKey = kind == Kind::typeText ? "text" : kind == Kind::choosePopUpItem ? "title" : nullptr;
     for (const auto& item : entry.items()) {

@@ -9,8 +9,6 @@
 //   { "action": "pressButton", "button": "<id or title>" }      "close": a window's close button
 //
 // Any thread (a plain value).
-#include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 #include <string>
 
@@ -25,8 +23,6 @@ struct FormAction {
 
     // Whether the timeline action name is one of these.
     static std::optional<Kind> kindNamed(const std::string& action);
-    // Reads an entry's members (besides "at" and "action"); an error text when they are wrong.
-    static std::optional<std::string> parse(Kind kind, const nlohmann::json& entry, FormAction& into);
     // "email \"ada@example.com\"", for the trace and the action's description.
     std::string description() const;
 };

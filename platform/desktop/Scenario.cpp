@@ -3,6 +3,7 @@
 #include "platform/desktop/FormAction.h"
 #include "platform/desktop/KeynoteSimulation.h"
 #include "platform/desktop/PowerPointSimulation.h"
+#include "platform/desktop/FormActionEntry.h"
 #include "platform/desktop/ScenarioSites.h"
 #include "platform/desktop/Trace.h"
 #include "platform/dispatch/DispatchTime.h"
@@ -586,7 +587,7 @@ private:
             };
         } else if (auto formKind = FormAction::kindNamed(kind)) {
             FormAction form;
-            if (auto error = FormAction::parse(*formKind, entry, form)) fail(where, *error);
+            if (auto error = parseFormAction(*formKind, entry, form)) fail(where, *error);
             action.description += " " + form.description();
             action.perform = [form](Desktop& desktop) { desktop.forms().perform(form); };
         } else {

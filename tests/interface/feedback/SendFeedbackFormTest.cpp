@@ -404,7 +404,9 @@ TEST_F(SendFeedbackFormTest, ACancelledSendLeftBeforeItCompletesIsAwaitedAndRepo
         ASSERT_TRUE(app->errors->errors[0].metaData) << c.way;
         EXPECT_TRUE(app->errors->errors[0].metaData->get("ticket").stringValue()) << c.way;
         // A form closed before its outcome came relaunches nothing (Quit was asked of the double only).
-        if (!window->isVisible()) EXPECT_THAT(recovery->calls, IsEmpty()) << c.way;
+        if (!window->isVisible()) {
+            EXPECT_THAT(recovery->calls, IsEmpty()) << c.way;
+        }
         windowController.reset();
     }
 }

@@ -1,6 +1,7 @@
 // Scenario form actions: what the timeline accepts, and how the desktop hands them on and traces
 // them.
 #include "platform/desktop/FormAction.h"
+#include "platform/desktop/FormActionEntry.h"
 
 #include "TraceCapture.h"
 #include "platform/desktop/Desktop.h"
@@ -49,7 +50,7 @@ TEST(FormActionTest, TimelineEntriesParseStrictly) {
         const auto kind = FormAction::kindNamed(entry["action"].get<std::string>());
         ASSERT_TRUE(kind) << c.entry;
         FormAction action;
-        const auto error = FormAction::parse(*kind, entry, action);
+        const auto error = parseFormAction(*kind, entry, action);
         EXPECT_EQ(!error, c.valid) << c.entry << " " << error.value_or("");
         if (!c.valid) continue;
         EXPECT_EQ(action.kind, c.kind) << c.entry;
