@@ -3,6 +3,7 @@
 // leave a later launch able to count the instances that run.
 #include "platform/appkit/ProcessRegistry.h"
 
+#include "RegistryTestChild.h"
 #include "TestBundle.h"
 #include "platform/appkit/ProcessStatus.h"
 
@@ -32,33 +33,6 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using namespace std::chrono_literals;
-
-// A sleeper of a test bundle: killed and reaped when the object goes.
-class Sleeper {
-public:
-    explicit Sleeper(const std::string& executable) {
-        std::string seconds = "60";
-        char* argv[] = {const_cast<char*>(executable.c_str()), seconds.data(), nullptr};
-        if (::posix_spawn(&pid_, executable.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = 0;
-    }
-    ~Sleeper() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
-    }
-    Sleeper(const Sleeper&) = delete;
-    Sleeper& operator=(const Sleeper&) = delete;
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_ = 0;
-};
-
-std::vector<pid_t> pidsOf(const std::vector<ProcessRegistry::Member>& members) {
-    std::vector<pid_t> pids;
-    for (const auto& member : members) pids.push_back(member.process.pid);
-    return pids;
-}
 
 std::string makeFolder() {
     std::string pattern = (fs::temp_directory_path() / "velmora-registry-XXXXXX").string();
@@ -128,7 +102,7 @@ class RegistryFolderLossTest : public RegistryDiskStateTest, public ::testing::W
 // folder is removed or emptied writes the entry again, role and all, at its next look, so a launch
 // by hand counts it instead of finding an empty folder.
 TEST_P(RegistryFolderLossTest, TheRunningInstanceWritesItsEntryAgain) {
-    Sleeper main(bundle.executable());
+    Child main(bundle.executable());
     ASSERT_GT(main.pid(), 0);
     ProcessRegistry own(folder, false, main.pid());
     const auto joined = own.add(main.pid());
@@ -209,7 +183,7 @@ TEST_F(RegistryDiskStateTest, AFolderWhoseDiskFillsStillShowsThePairToALaterLaun
             }
         };
         const std::string pairFolder = disk + "/processes";
-        Sleeper main(bundle.executable()), observer(bundle.executable());
+        Child main(bundle.executable()), observer(bundle.executable());
         ProcessRegistry registry(pairFolder);
         const auto mainEntry = registry.add(main.pid());
         const auto observerEntry = registry.add(observer.pid());
