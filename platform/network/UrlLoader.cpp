@@ -1,12 +1,11 @@
 #include "platform/network/UrlLoader.h"
 
+#include "platform/network/ThisComputer.h"
 #include "platform/network/UrlErrorCode.h"
 #include "platform/network/UrlProtocolRegistry.h"
 
 #include <curl/curl.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -98,90 +97,6 @@ std::int64_t urlErrorFor(CURLcode code) {
     }
 }
 
-// This computer by its address: 127.0.0.0/8 (loopback) and 0.0.0.0/8 ("this host", which a
-// connection reaches as loopback). `address` in host byte order.
-bool isThisComputer(std::uint32_t address) {
-    const auto first = address >> 24;
-    return first == 127 || first == 0;
-}
-
-// ::1, :: and IPv4 loopback written as IPv6 (mapped ::ffff:a.b.c.d or compatible ::a.b.c.d).
-bool isThisComputer(const in6_addr& address) {
-    const auto* bytes = address.s6_addr;
-    if (!std::all_of(bytes, bytes + 10, [](std::uint8_t b) { return b == 0; })) return false;
-    const bool mapped = bytes[10] == 0xff && bytes[11] == 0xff;
-    const bool compatible = bytes[10] == 0 && bytes[11] == 0;
-    if (!mapped && !compatible) return false;
-    const std::uint32_t v4 = (std::uint32_t{bytes[12]} << 24) | (std::uint32_t{bytes[13]} << 16) |
-                             (std::uint32_t{bytes[14]} << 8) | bytes[15];
-    if (compatible) return v4 <= 1 || (v4 >> 24) == 127;  // ::, ::1, ::127.x.x.x
-    return isThisComputer(v4);
-}
-
-bool isThisComputer(const sockaddr* address) {
-    if (!address) return false;
-    if (address->sa_family == AF_INET)
-        return isThisComputer(ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr));
-    if (address->sa_family == AF_INET6) return isThisComputer(reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr);
-    return false;
-}
-
-// An IPv4 address the way the resolver reads a numeric host (inet_aton): one to four parts, each
-// decimal, octal (leading 0) or hex (0x); the last part fills the bytes the others leave. None
-// for anything else, names included.
-std::optional<std::uint32_t> ipv4Number(const std::string& text) {
-    std::vector<std::uint64_t> parts;
-    std::size_t at = 0;
-    while (true) {
-        const auto end = std::min(text.find('.', at), text.size());
-        std::string part = text.substr(at, end - at);
-        if (part.empty() || parts.size() == 4) return std::nullopt;
-        int base = 10;
-        if (part.size() > 1 && part[0] == '0' && (part[1] == 'x')) {
-            base = 16;
-            part = part.substr(2);
-        } else if (part.size() > 1 && part[0] == '0') {
-            base = 8;
-            part = part.substr(1);
-        }
-        std::uint64_t value = 0;
-        for (const char c : part) {
-            int digit;
-            if (c >= '0' && c <= '9') digit = c - '0';
-            else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-            else return std::nullopt;
-            if (digit >= base) return std::nullopt;
-            value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-            if (value > 0xffffffffull) return std::nullopt;
-        }
-        parts.push_back(value);
-        if (end == text.size()) break;
-        at = end + 1;
-    }
-    std::uint32_t address = 0;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        if (parts[i] > 255) return std::nullopt;
-        address |= static_cast<std::uint32_t>(parts[i]) << (24 - 8 * i);
-    }
-    const auto lastBits = 8 * (5 - parts.size());  // 32, 24, 16 or 8
-    if (lastBits < 32 && parts.back() >= (std::uint64_t{1} << lastBits)) return std::nullopt;
-    return address | static_cast<std::uint32_t>(parts.back());
-}
-
-std::string percentDecoded(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return lowered(out);
-}
-
 struct Transfer {
     const UrlLoader::CancelCheck* isCancelled = nullptr;
     HttpUrlResponse response;
@@ -194,7 +109,7 @@ struct Transfer {
 // whatever the names resolve to, is checked here, before it is made.
 curl_socket_t openSocketElsewhere(void* user, curlsocktype, curl_sockaddr* address) {
     auto* transfer = static_cast<Transfer*>(user);
-    if (isThisComputer(&address->addr)) {
+    if (ThisComputer::isOwn(&address->addr)) {
         transfer->refusedThisComputer = true;
         return CURL_SOCKET_BAD;
     }
@@ -322,21 +237,7 @@ UrlLoadResult UrlLoader::load(const UrlRequest& request, const CancelCheck& isCa
     return loadHttp(request, isCancelled);
 }
 
-bool UrlLoader::isLoopbackHost(const std::string& host) {
-    std::string name = lowered(host);
-    // A host may arrive percent-encoded; the resolver sees it decoded.
-    if (name.find('%') != std::string::npos && name.find(':') == std::string::npos) name = percentDecoded(name);
-    if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
-    if (name.size() > 1 && name.back() == '.') name.pop_back();  // the same name, fully qualified
-    if (name == "localhost" || (name.size() > 10 && name.ends_with(".localhost"))) return true;
-    if (name.find(':') != std::string::npos) {
-        name = name.substr(0, name.find('%'));  // a zone names an interface, not another host
-        in6_addr address{};
-        return ::inet_pton(AF_INET6, name.c_str(), &address) == 1 && isThisComputer(address);
-    }
-    const auto address = ipv4Number(name);
-    return address && isThisComputer(*address);
-}
+bool UrlLoader::isLoopbackHost(const std::string& host) { return ThisComputer::isLoopbackHost(host); }
 
 bool UrlLoader::isSecureOrLoopback(const Url& url) {
     const auto host = url.host();

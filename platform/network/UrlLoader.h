@@ -3,7 +3,8 @@
 // clients: a registered URL protocol when one takes the request; else file: URLs from the file
 // system; else http and https through libcurl. Plain http goes only to loopback hosts
 // (isLoopbackHost); elsewhere it fails with insecureConnectionRefused. A request that may not
-// reach this computer connects to no address of it, redirects included (cannotConnectToHost).
+// reach this computer connects to no address of it (ThisComputer: loopback, and the addresses of
+// its interfaces as they are when connecting), redirects included (cannotConnectToHost).
 // Redirects are followed (at most 10) unless the request carries credentials; then the redirect
 // response itself is the result; redirects from https never go to plain http. The request's timeoutInterval bounds the
 // whole transfer (timedOut). A response that arrived before the transfer broke off comes back
@@ -21,12 +22,13 @@ public:
     // cancelled (-999). A null check means "never cancelled".
     static UrlLoadResult load(const UrlRequest& request, const CancelCheck& isCancelled = {});
 
-    // Whether a URL's host stands for this computer, decided on the address it spells, however it
-    // is written: localhost and names under .localhost; 127.0.0.0/8 and 0.0.0.0/8 in every form
-    // the resolver reads (dotted, short, decimal, octal, hex); ::1, :: and IPv4 loopback mapped
-    // into IPv6; in brackets or not, any letter case, percent-encoded or with a trailing dot.
-    // Names that the resolver maps to this computer are not seen here: a request that may not
-    // reach this computer (UrlRequest::mayReachThisComputer) is checked on its addresses instead.
+    // Whether a URL's host stands for this computer by loopback, decided on the address it spells,
+    // however it is written (ThisComputer::isLoopbackHost): localhost and names under .localhost;
+    // 127.0.0.0/8 and 0.0.0.0/8 in every form the resolver reads (dotted, short, decimal, octal,
+    // hex); ::1, :: and IPv4 loopback mapped into IPv6; in brackets or not, any letter case,
+    // percent-encoded or with a trailing dot. Names that the resolver maps to this computer are not
+    // seen here: a request that may not reach this computer (UrlRequest::mayReachThisComputer) is
+    // checked on its addresses instead.
     static bool isLoopbackHost(const std::string& host);
     // Whether `url` is https with a host, or plain http to this computer: the URLs that may carry
     // credentials or code.

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Url.h"
+#include "platform/network/ThisComputer.h"
 #include "platform/network/UrlLoader.h"
 
 #include <filesystem>
@@ -32,6 +33,11 @@ bool FramePolicy::isOnThisComputer(const Url& page) {
     return host && UrlLoader::isLoopbackHost(*host);
 }
 
+bool FramePolicy::reachesThisComputer(const Url& frame) {
+    const auto host = frame.host();
+    return host && ThisComputer::isOwnHost(*host);
+}
+
 std::optional<std::string> FramePolicy::refusal(const Url& page, const Url& frame) {
     const auto pageScheme = page.scheme();
     const auto scheme = frame.scheme();
@@ -44,7 +50,7 @@ std::optional<std::string> FramePolicy::refusal(const Url& page, const Url& fram
     }
     if (scheme != "https" && scheme != "http") return "scheme " + scheme + " is not loaded into frames";
     if (pageScheme == "https" && scheme != "https") return "plain http in an https page";
-    if (!isOnThisComputer(page) && isOnThisComputer(frame)) return "a service of this computer in a web page";
+    if (!isOnThisComputer(page) && reachesThisComputer(frame)) return "a service of this computer in a web page";
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -162,16 +163,46 @@ std::optional<std::string> nameOfThisComputerResolvingToLoopback() {
     return std::string(name);
 }
 
+// This machine's own interface addresses as a frame may write them: each IPv4 address dotted and
+// in decimal, each IPv6 address outside link-local (which needs a zone) in brackets.
+std::vector<std::string> interfaceHosts() {
+    std::vector<std::string> hosts;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return hosts;
+    for (auto* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr) continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (entry->ifa_addr->sa_family == AF_INET) {
+            const auto address = reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr;
+            if ((ntohl(address.s_addr) >> 24) == 127) continue;
+            ::inet_ntop(AF_INET, &address, text, sizeof text);
+            hosts.push_back(text);
+            hosts.push_back(std::to_string(ntohl(address.s_addr)));
+        } else if (entry->ifa_addr->sa_family == AF_INET6) {
+            const auto& address = reinterpret_cast<sockaddr_in6*>(entry->ifa_addr)->sin6_addr;
+            if (IN6_IS_ADDR_LOOPBACK(&address) || IN6_IS_ADDR_LINKLOCAL(&address)) continue;
+            ::inet_ntop(AF_INET6, &address, text, sizeof text);
+            hosts.push_back("[" + std::string(text) + "]");
+        }
+    }
+    ::freeifaddrs(list);
+    return hosts;
+}
+
 TEST_F(HostilePage, FramesReachNoServiceOfThisComputerHoweverItsAddressIsWritten) {
     ConnectionCountingListener listener;
     const std::string port = std::to_string(listener.port());
-    const std::vector<std::string> spellings = {
+    std::vector<std::string> spellings = {
         "https://localhost:" + port,  "https://127.0.0.1:" + port,       "https://127.1:" + port,
         "https://127.0.1:" + port,    "https://2130706433:" + port,      "https://0x7f000001:" + port,
         "https://017700000001:" + port, "https://0.0.0.0:" + port,       "https://[::1]:" + port,
         "https://[::]:" + port,       "https://[::ffff:127.0.0.1]:" + port, "https://app.localhost:" + port,
         "//[::1]:" + port,  // resolved against the page, written in full
     };
+    // The addresses of this machine's own network interfaces are this computer too.
+    const auto ownHosts = interfaceHosts();
+    for (const auto& host : ownHosts) spellings.push_back("https://" + host + ":" + port);
+    std::cout << "interface addresses tried: " << ::testing::PrintToString(ownHosts) << "\n";
     std::string page = "<html><head><title>Probe</title></head><body>";
     for (std::size_t row = 0; row < spellings.size(); ++row)
         page += "<iframe src=\"" + spellings[row] + "/row" + std::to_string(row) + "\"></iframe>";

@@ -1,0 +1,46 @@
+#pragma once
+// This computer by its addresses: loopback and "this host" however they are written (127.0.0.0/8,
+// 0.0.0.0/8, ::1, :: and IPv4 loopback written as IPv6) and every address of its own network
+// interfaces. Interface addresses are read each time they are asked for: they change as networks
+// come and go, and an address a listener binds to all interfaces answers on is this computer
+// whichever network gave it. Any thread.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sockaddr;
+
+namespace platform {
+
+class ThisComputer {
+public:
+    // An IP address as IPv6 bytes; IPv4 addresses mapped (::ffff:a.b.c.d).
+    using Address = std::array<std::uint8_t, 16>;
+
+    // The addresses of this computer's interfaces now (none when they cannot be read).
+    static std::vector<Address> interfaceAddresses();
+
+    // The address a URL host spells, read as the resolver reads a numeric host: IPv4 in every form
+    // inet_aton takes (dotted, short, decimal, octal, hex), IPv6 in brackets or not, any letter
+    // case, percent-encoded or with a trailing dot; a zone is dropped. None for names.
+    static std::optional<Address> addressOf(const std::string& host);
+
+    // Loopback, 0.0.0.0/8, ::1, :: and IPv4 loopback in IPv6 (mapped or compatible).
+    static bool isLoopback(const Address& address);
+    // Loopback, or one of `interfaces`.
+    static bool isOwn(const Address& address, const std::vector<Address>& interfaces);
+    // A socket address of this computer, its interfaces read now.
+    static bool isOwn(const sockaddr* address);
+
+    // Whether a URL host names this computer on its spelling alone: localhost and names under
+    // .localhost, and loopback addresses however written.
+    static bool isLoopbackHost(const std::string& host);
+    // The same, or an address among `interfaces`.
+    static bool isOwnHost(const std::string& host, const std::vector<Address>& interfaces);
+    // The same with this computer's interfaces read now.
+    static bool isOwnHost(const std::string& host) { return isOwnHost(host, interfaceAddresses()); }
+};
+
+} // namespace platform
