@@ -4,14 +4,14 @@
 
 #include <curl/curl.h>
 
-#include <array>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -29,8 +29,8 @@ InFlight& inFlight() {
     return *instance;
 }
 
-// Counts one load from the moment it is queued until its block is gone, whether it ran or was
-// dropped at shutdown.
+// Counts one load from the moment it is queued until its thread has ended, whether it ran, was
+// cancelled or was dropped at shutdown.
 class Ticket {
 public:
     Ticket() {
@@ -56,62 +56,119 @@ void waitForLoadsAtExit() {
     loads.idle.wait_for(lock, exitGrace, [&] { return loads.count == 0; });
 }
 
-thread_local const DispatchQueue* runningLoader = nullptr;
-
-// A worker queue whose blocks each run on a fresh thread that the worker joins: the thread's
-// end, library clean-up included, is over before the block counts as done.
-class LoaderQueue final : public DispatchQueue {
-public:
-    explicit LoaderQueue(std::shared_ptr<DispatchQueue> worker) : worker_(std::move(worker)) {}
-
-    const std::string& label() const override { return worker_->label(); }
-    void async(DispatchWork work) override { worker_->async(onOwnThread(std::move(work))); }
-    void asyncAfter(DispatchTime deadline, DispatchWork work) override {
-        worker_->asyncAfter(deadline, onOwnThread(std::move(work)));
-    }
-    void sync(const DispatchWork& work) override {
-        if (isCurrent()) {
-            work();
-            return;
-        }
-        worker_->sync(onOwnThread(work));
-    }
-    bool isCurrent() const override { return runningLoader == this || worker_->isCurrent(); }
-
-private:
-    DispatchWork onOwnThread(DispatchWork work) {
-        return [this, ticket = std::make_shared<Ticket>(), work = std::move(work)] {
-            std::thread([this, &work] {
-                runningLoader = this;
-                work();
-            }).join();
-        };
-    }
-
-    const std::shared_ptr<DispatchQueue> worker_;
+// One load's progress as its loader sees it.
+struct LoadState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+    bool cancelled = false;
 };
 
-} // namespace
+struct Loader {
+    std::shared_ptr<DispatchQueue> queue;
+    bool busy = false;
+};
 
-std::shared_ptr<DispatchQueue> LoaderQueues::next() {
-    static constexpr std::size_t count = 4;
-    static const auto* queues = [] {
-        auto* made = new std::array<std::shared_ptr<DispatchQueue>, count>;
-        const bool threaded = !dispatch::isManualBackend();
-        if (threaded) {
+class Pool {
+public:
+    Pool() : threaded_(!dispatch::isManualBackend()) {
+        if (threaded_) {
             // Exit handlers run in reverse order: initialising the libraries first registers
             // their own clean-up before ours, so ours (waiting for the loads) runs before it.
             curl_global_init(CURL_GLOBAL_DEFAULT);
             std::atexit(waitForLoadsAtExit);
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            auto worker = DispatchQueue::makeSerial("velmora.url-loader." + std::to_string(i));
-            (*made)[i] = threaded ? std::make_shared<LoaderQueue>(std::move(worker)) : std::move(worker);
+    }
+
+    LoaderQueues::Cancel async(DispatchWork work) {
+        auto state = std::make_shared<LoadState>();
+        auto loader = take();
+        loader->queue->async([this, loader, state, work = std::move(work), ticket = std::make_shared<Ticket>()]() mutable {
+            run(std::move(work), state, std::move(ticket));
+            give(loader);
+        });
+        return [state] {
+            std::lock_guard lock(state->mutex);
+            state->cancelled = true;
+            state->changed.notify_all();
+        };
+    }
+
+    std::size_t busy() const {
+        std::lock_guard lock(mutex_);
+        std::size_t count = 0;
+        for (const auto& loader : loaders_) count += loader->busy ? 1 : 0;
+        return count;
+    }
+    std::size_t size() const {
+        std::lock_guard lock(mutex_);
+        return loaders_.size();
+    }
+
+private:
+    std::shared_ptr<Loader> take() {
+        std::lock_guard lock(mutex_);
+        for (auto& loader : loaders_) {
+            if (!loader->busy) {
+                loader->busy = true;
+                return loader;
+            }
         }
+        auto made = std::make_shared<Loader>();
+        made->queue = DispatchQueue::makeSerial("velmora.url-loader." + std::to_string(loaders_.size()));
+        made->busy = true;
+        loaders_.push_back(made);
         return made;
-    }();
-    static std::atomic<std::size_t> turn{0};
-    return (*queues)[turn.fetch_add(1, std::memory_order_relaxed) % count];
+    }
+
+    void give(const std::shared_ptr<Loader>& loader) {
+        std::lock_guard lock(mutex_);
+        loader->busy = false;
+    }
+
+    // On its own thread, so that the thread's end (library clean-up included) is over before the
+    // load counts as done; the loader waits for that end, or only until the load is cancelled.
+    void run(DispatchWork work, const std::shared_ptr<LoadState>& state, std::shared_ptr<Ticket> ticket) {
+        if (!threaded_) {
+            work();
+            return;
+        }
+        std::thread thread([work = std::move(work), state]() mutable {
+            work();
+            work = nullptr;  // what the load holds goes on this thread, before it counts as ended
+            std::lock_guard lock(state->mutex);
+            state->ended = true;
+            state->changed.notify_all();
+        });
+        std::unique_lock lock(state->mutex);
+        state->changed.wait(lock, [&] { return state->ended || state->cancelled; });
+        const bool ended = state->ended;
+        lock.unlock();
+        if (ended) {
+            thread.join();
+            return;
+        }
+        // Cancelled while its work still runs (a name lookup that takes its time, say): the join is
+        // left to a helper that keeps the load counted until the thread is gone.
+        std::thread([thread = std::move(thread), ticket = std::move(ticket)]() mutable { thread.join(); }).detach();
+    }
+
+    const bool threaded_;
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<Loader>> loaders_;
+};
+
+Pool& pool() {
+    static auto* instance = new Pool;
+    return *instance;
 }
+
+} // namespace
+
+LoaderQueues::Cancel LoaderQueues::async(DispatchWork load) { return pool().async(std::move(load)); }
+
+std::size_t LoaderQueues::busyLoaders() { return pool().busy(); }
+
+std::size_t LoaderQueues::loaders() { return pool().size(); }
 
 } // namespace platform

@@ -1,19 +1,33 @@
 #pragma once
-// The serial queues blocking loads run on: a few, taken in turn, so several loads proceed at
-// once while a slow server holds only its own queue. Under the threaded dispatch backend each
-// load runs on a thread of its own that the queue's worker joins, and the process's exit waits
-// for the loads in flight first: the network and TLS libraries keep per-thread state that a
-// thread releases as it ends, so no loader thread may still be ending while exit tears those
-// libraries down. Under the manual backend loads run when the test pumps. Any thread.
+// Where blocking loads run: each on a loader of its own from the moment it is queued, so that no
+// load waits behind another (a name lookup that never answers, a server that never does) and a
+// local page never waits for the network. A loader whose load ended goes idle and takes a later
+// load; a new one is made when none is idle. A cancelled load frees its loader at once, whatever
+// its work still does: under the threaded dispatch backend each load runs on a thread of its own
+// that its loader joins, and once the load is cancelled the loader stops waiting and leaves the
+// join to a helper. The process's exit waits for the loads in flight (cancelled ones included)
+// first: the network and TLS libraries keep per-thread state that a thread releases as it ends, so
+// no loader thread may still be ending while exit tears those libraries down. Under the manual
+// backend loads run when the test pumps. Any thread.
 #include "platform/dispatch/DispatchQueue.h"
 
-#include <memory>
+#include <cstddef>
+#include <functional>
 
 namespace platform {
 
 class LoaderQueues {
 public:
-    static std::shared_ptr<DispatchQueue> next();
+    using Cancel = std::function<void()>;
+
+    // Runs `load` at once on an idle loader. The returned function frees the loader without
+    // waiting for the load to end (it may be called any number of times, before or after the end);
+    // the load itself learns of its cancellation through its own check.
+    static Cancel async(DispatchWork load);
+
+    // The loaders holding a load now, and the loaders made so far (diagnostics and tests).
+    static std::size_t busyLoaders();
+    static std::size_t loaders();
 };
 
 } // namespace platform

@@ -15,9 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <sstream>
-#include <vector>
 
 namespace platform {
 
@@ -163,6 +161,9 @@ UrlLoadResult loadHttp(const UrlRequest& request, const UrlLoader::CancelCheck& 
     curl_easy_setopt(handle, CURLOPT_URL, request.url->absoluteString().c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // A transfer that ends (cancelled, timed out) while its name lookup still runs leaves the
+    // lookup thread to finish by itself rather than waiting for the resolver to give up.
+    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");

@@ -25,13 +25,20 @@ public:
             state_ = State::running;
         }
         auto self = std::static_pointer_cast<DataTask>(shared_from_this());
-        LoaderQueues::next()->async([self] {
+        auto freeLoader = LoaderQueues::async([self] {
             if (self->cancelled_.load()) {
                 self->complete(UrlLoadResult::failure(UrlErrorCode::cancelled, self->request_.url, "cancelled"));
                 return;
             }
             self->complete(UrlLoader::load(self->request_, [self] { return self->cancelled_.load(); }));
         });
+        bool cancelledMeanwhile = false;
+        {
+            std::lock_guard lock(mutex_);
+            cancelledMeanwhile = state_ == State::canceling;
+            if (!cancelledMeanwhile) freeLoader_ = freeLoader;
+        }
+        if (cancelledMeanwhile) freeLoader();
     }
 
     void cancel() override {
@@ -43,7 +50,16 @@ public:
             state_ = State::canceling;
         }
         cancelled_.store(true);
-        if (completeNow) complete(UrlLoadResult::failure(UrlErrorCode::cancelled, request_.url, "cancelled"));
+        if (completeNow) {
+            complete(UrlLoadResult::failure(UrlErrorCode::cancelled, request_.url, "cancelled"));
+            return;
+        }
+        LoaderQueues::Cancel freeLoader;
+        {
+            std::lock_guard lock(mutex_);
+            freeLoader = std::move(freeLoader_);
+        }
+        if (freeLoader) freeLoader();
     }
 
     State state() const override {
@@ -88,6 +104,7 @@ private:
     State state_ = State::suspended;
     bool delivered_ = false;
     std::atomic<bool> cancelled_{false};
+    LoaderQueues::Cancel freeLoader_;  // while the load runs: frees its loader when the task is cancelled
 };
 
 class Session final : public UrlSession {

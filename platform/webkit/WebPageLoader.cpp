@@ -13,11 +13,14 @@ class UrlLoadingPageLoader final : public WebPageLoader {
 public:
     Cancel start(const UrlRequest& request, Completion completion) override {
         auto cancelled = std::make_shared<std::atomic<bool>>(false);
-        LoaderQueues::next()->async([request, cancelled, completion = std::move(completion)] {
+        auto freeLoader = LoaderQueues::async([request, cancelled, completion = std::move(completion)] {
             auto result = UrlLoader::load(request, [cancelled] { return cancelled->load(); });
             if (!cancelled->load()) completion(std::move(result));
         });
-        return [cancelled] { cancelled->store(true); };
+        return [cancelled, freeLoader = std::move(freeLoader)] {
+            cancelled->store(true);
+            freeLoader();
+        };
     }
 };
 
