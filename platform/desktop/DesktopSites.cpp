@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopSites.h"
 
 #include "platform/desktop/Trace.h"
+#include "platform/network/ByteBudget.h"
 #include "platform/network/UrlErrorCode.h"
 
 #include <cctype>
@@ -49,29 +50,34 @@ private:
         auto shared = shared_.lock();
         const auto origin = originOf(*request.url);
         if (!shared || !origin) return UrlLoadResult::failure(UrlErrorCode::cannotFindHost, request.url, "no such site");
-        std::optional<DesktopSitePage> page;
-        {
-            std::lock_guard lock(shared->mutex);
-            auto site = shared->sites.find(*origin);
-            if (site == shared->sites.end()) return UrlLoadResult::failure(UrlErrorCode::cannotFindHost, request.url, "no such site");
-            if (site->second.failure) return UrlLoadResult::failure(*site->second.failure, request.url, "site unavailable");
-            auto path = request.url->percentEncodedPath();
-            if (path.empty()) path = "/";
-            std::size_t best = 0;
-            for (const auto& [pattern, candidate] : site->second.pages) {
-                if (matches(pattern, path) && (!page || pattern.size() > best)) {
-                    page = candidate;
-                    best = pattern.size();
-                }
-            }
-        }
-        if (page && page->failure) return UrlLoadResult::failure(*page->failure, request.url, "page unavailable");
         HttpUrlResponse response;
         response.url = request.url;
-        response.statusCode = page ? page->statusCode : 404;
         response.mimeType = "text/html";
         response.headers["Content-Type"] = "text/html; charset=utf-8";
-        return UrlLoadResult::success(std::move(response), page ? page->html : "<title>Not Found</title>");
+        std::lock_guard lock(shared->mutex);
+        auto site = shared->sites.find(*origin);
+        if (site == shared->sites.end()) return UrlLoadResult::failure(UrlErrorCode::cannotFindHost, request.url, "no such site");
+        if (site->second.failure) return UrlLoadResult::failure(*site->second.failure, request.url, "site unavailable");
+        auto path = request.url->percentEncodedPath();
+        if (path.empty()) path = "/";
+        const DesktopSitePage* page = nullptr;
+        std::size_t best = 0;
+        for (const auto& [pattern, candidate] : site->second.pages) {
+            if (matches(pattern, path) && (!page || pattern.size() > best)) {
+                page = &candidate;
+                best = pattern.size();
+            }
+        }
+        if (!page) {
+            response.statusCode = 404;
+            return UrlLoadResult::success(std::move(response), "<title>Not Found</title>");
+        }
+        if (page->failure) return UrlLoadResult::failure(*page->failure, request.url, "page unavailable");
+        // Taken from the request's budget before it is copied: a page over it is never made.
+        if (request.byteBudget && !request.byteBudget->take(page->html.size()))
+            return UrlLoadResult::failure(UrlErrorCode::resourceUnavailable, request.url, "page too large");
+        response.statusCode = page->statusCode;
+        return UrlLoadResult::success(std::move(response), page->html);
     }
 
     std::weak_ptr<Shared> shared_;

@@ -1,5 +1,6 @@
 #include "platform/network/UrlLoader.h"
 
+#include "platform/network/ByteBudget.h"
 #include "platform/network/ThisComputer.h"
 #include "platform/network/UrlErrorCode.h"
 #include "platform/network/UrlProtocolRegistry.h"
@@ -57,7 +58,8 @@ UrlLoadResult loadFile(const UrlRequest& request) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return UrlLoadResult::failure(UrlErrorCode::fileDoesNotExist, request.url, "no such file");
     if (!S_ISREG(info.st_mode)) return UrlLoadResult::failure(UrlErrorCode::resourceUnavailable, request.url, "not a file");
-    if (static_cast<std::size_t>(info.st_size) > maximumBodyBytes)
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size > maximumBodyBytes || (request.byteBudget && !request.byteBudget->take(size)))
         return UrlLoadResult::failure(UrlErrorCode::resourceUnavailable, request.url, "file too large");
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
@@ -97,6 +99,7 @@ std::int64_t urlErrorFor(CURLcode code) {
 
 struct Transfer {
     const UrlLoader::CancelCheck* isCancelled = nullptr;
+    ByteBudget* budget = nullptr;
     HttpUrlResponse response;
     std::string body;
     bool tooLarge = false;
@@ -117,7 +120,7 @@ curl_socket_t openSocketElsewhere(void* user, curlsocktype, curl_sockaddr* addre
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const std::size_t bytes = size * count;
-    if (transfer->body.size() + bytes > maximumBodyBytes) {
+    if (transfer->body.size() + bytes > maximumBodyBytes || (transfer->budget && !transfer->budget->take(bytes))) {
         transfer->tooLarge = true;
         return 0;
     }
@@ -156,6 +159,7 @@ UrlLoadResult loadHttp(const UrlRequest& request, const UrlLoader::CancelCheck& 
 
     Transfer transfer;
     transfer.isCancelled = &isCancelled;
+    transfer.budget = request.byteBudget.get();
     CURL* handle = curl.get();
     const auto timeoutMs = static_cast<long>((request.timeoutInterval > 0 ? request.timeoutInterval : 60) * 1000);
     curl_easy_setopt(handle, CURLOPT_URL, request.url->absoluteString().c_str());

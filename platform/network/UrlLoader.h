@@ -7,7 +7,8 @@
 // its interfaces as they are when connecting), redirects included (cannotConnectToHost).
 // Redirects are followed (at most 10) unless the request carries credentials; then the redirect
 // response itself is the result; redirects from https never go to plain http. The request's timeoutInterval bounds the
-// whole transfer (timedOut). A response that arrived before the transfer broke off comes back
+// whole transfer (timedOut). A body goes past neither 64 MiB nor the request's byte budget, whoever
+// serves it (resourceUnavailable). A response that arrived before the transfer broke off comes back
 // together with the error and the part of the body received.
 // Any thread except the main thread (it blocks); several loads may run at once.
 #include "platform/network/UrlProtocol.h"

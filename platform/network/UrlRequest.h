@@ -3,10 +3,13 @@
 #include "platform/foundation/Url.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace platform {
+
+class ByteBudget;
 
 struct UrlRequest {
     // How a load may use cached responses. Nothing is cached here, so every policy loads from
@@ -30,6 +33,9 @@ struct UrlRequest {
     // False for what a page of another computer asks for (its frames): then no connection of the
     // load, the redirects' included, goes to an address of this computer, whatever name led there.
     bool mayReachThisComputer = true;
+    // When set, the body's bytes are taken from this budget, shared with other loads (a page's
+    // frames); a body that would go past it is cut off (resourceUnavailable).
+    std::shared_ptr<ByteBudget> byteBudget;
 
     void setValue(const std::string& value, const std::string& header) { headers[header] = value; }
     // Case-insensitive lookup of a header field.

@@ -1,6 +1,7 @@
 #include "platform/webkit/InMemoryPageLoader.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/network/ByteBudget.h"
 #include "platform/network/UrlErrorCode.h"
 
 namespace platform {
@@ -27,6 +28,8 @@ UrlLoadResult InMemoryPageLoader::resultFor(const UrlRequest& request) const {
     auto it = entries_.find(request.url->absoluteString());
     if (it == entries_.end()) return UrlLoadResult::failure(UrlErrorCode::cannotFindHost, request.url, "no such page");
     if (!it->second.html) return UrlLoadResult::failure(it->second.errorCode, request.url);
+    if (request.byteBudget && !request.byteBudget->take(it->second.html->size()))
+        return UrlLoadResult::failure(UrlErrorCode::resourceUnavailable, request.url, "page too large");
     HttpUrlResponse response;
     response.url = request.url;
     response.statusCode = it->second.statusCode;

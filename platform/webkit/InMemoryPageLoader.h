@@ -1,6 +1,7 @@
 #pragma once
 // Pages served from memory, for tests: a URL's absolute text maps to a page text or a failure.
-// Unknown URLs fail with cannotFindHost. Completions run on a later main-queue turn (so loads
+// Unknown URLs fail with cannotFindHost; a page takes its size from the request's byte budget, as
+// the URL loading system's pages do. Completions run on a later main-queue turn (so loads
 // stay asynchronous under the manual dispatch backend). Main thread only.
 #include "platform/webkit/WebPageLoader.h"
 

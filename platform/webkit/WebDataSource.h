@@ -16,6 +16,7 @@ public:
 
     const UrlRequest& request() const { return request_; }
     const std::optional<HttpUrlResponse>& response() const { return response_; }
+    // The main frame's page text; empty for a child frame, whose body is not kept once read.
     const std::string& data() const { return data_; }
     // The text of the page's <title>; empty when it has none.
     const std::string& pageTitle() const { return pageTitle_; }

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/Trace.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/network/ByteBudget.h"
 #include "platform/network/UrlErrorCode.h"
 #include "platform/webkit/FramePolicy.h"
 #include "platform/webkit/JavaScriptContext.h"
@@ -48,6 +49,8 @@ struct WebFrame::Load {
     std::shared_ptr<ScriptTimeBudget> scriptBudget;
     // The child frames made so far for this page and all its frames, together.
     std::shared_ptr<std::size_t> framesMade;
+    // The bytes this page and all its frames may bring in, together.
+    std::shared_ptr<ByteBudget> byteBudget;
 
     void cancel() {
         if (cancelFetch) cancelFetch();
@@ -78,7 +81,11 @@ void WebFrame::load(const UrlRequest& request) {
     if (detached_) return;  // a delegate closed the view while hearing of the stop
     auto next = std::make_shared<Load>();
     next->id = nextLoadId();
-    next->dataSource = std::make_shared<WebDataSource>(request);
+    // A frame's load takes its bytes from its page's budget; a page's own load starts one.
+    next->byteBudget = request.byteBudget ? request.byteBudget : std::make_shared<ByteBudget>(ByteBudget::pageBytes);
+    UrlRequest budgeted = request;
+    budgeted.byteBudget = next->byteBudget;
+    next->dataSource = std::make_shared<WebDataSource>(std::move(budgeted));
     provisionalDataSource_ = next->dataSource;
     load_ = next;
     std::weak_ptr<WebFrame> weak = self;
@@ -140,7 +147,12 @@ std::vector<std::string> WebFrame::commit(UrlLoadResult& result) {
     const auto loadId = load_->id;
     const auto page = PageScanner::scan(result.data);
     source->response_ = std::move(result.response);
-    source->data_ = std::move(result.data);
+    // A child frame's body is not kept once read: what a page's frames hold stays small however
+    // many bytes they brought in.
+    if (parent_.lock())
+        std::string().swap(result.data);
+    else
+        source->data_ = std::move(result.data);
     source->pageTitle_ = page.title;
     dataSource_ = source;
     provisionalDataSource_.reset();
@@ -202,6 +214,8 @@ void WebFrame::startChildFrames(const std::vector<std::string>& sources) {
             auto reason = refusal(*url);
             if (!reason && framesMade >= maximumFramesPerPage)
                 reason = "more than " + std::to_string(maximumFramesPerPage) + " frames in one page";
+            if (!reason && load_->byteBudget && load_->byteBudget->isSpent())
+                reason = "more than " + std::to_string(load_->byteBudget->limit() / (1024 * 1024)) + " MiB in one page";
             if (reason) {
                 ++refused;
                 Trace::shared().emit("page", "refused frame " + url->absoluteString() + " of " +
@@ -225,6 +239,7 @@ void WebFrame::startChildFrames(const std::vector<std::string>& sources) {
     for (std::size_t i = 0; i < urls.size(); ++i) {
         UrlRequest childRequest(urls[i]);
         childRequest.mayReachThisComputer = mayReachThisComputer;
+        childRequest.byteBudget = load_->byteBudget;
         children_[i]->load(childRequest);
     }
 }

@@ -7,8 +7,10 @@
 // runs the page's inline scripts in document order and starts the child frames' loads. A page's
 // scripts, its frames' included, share one time budget (ScriptTimeBudget::pageSeconds); once it
 // is spent the remaining scripts do not run. Child frames load only what FramePolicy allows, and
-// a page makes a bounded number of them (nesting, children per frame, frames in all); a refused
-// one is traced and left out, and the page goes on. The frames of a page of another computer
+// a page makes a bounded number of them (nesting, children per frame, frames in all) and brings in
+// a bounded number of bytes (ByteBudget::pageBytes, the page's own included): a load that would go
+// past it fails (resourceUnavailable), and once it is spent no more frames are made. A refused
+// frame is traced and left out, and the page goes on. A child frame keeps no body once read. The frames of a page of another computer
 // connect to no address of this computer, redirects included.
 // Main thread only.
 #include "platform/foundation/Object.h"

@@ -170,5 +170,40 @@ TEST_F(FrameLoadingPolicyTest, APageMakesAHundredFramesInAllAndEveryLoadOfItHasI
     EXPECT_TRUE(trace.contains("(more than 100 frames in one page)"));
 }
 
+TEST_F(FrameLoadingPolicyTest, APageAndItsFramesBringInSixteenMiBInAllAndFramesKeepNoBody) {
+    constexpr int frames = 24;  // of 1 MiB each: more than the page may bring in
+    std::string page;
+    for (int i = 0; i < frames; ++i) page += "<iframe src=\"/f" + std::to_string(i) + "\"></iframe>";
+    loader->addPage("https://big.test/", page);
+    for (int i = 0; i < frames; ++i)
+        loader->addPage("https://big.test/f" + std::to_string(i),
+                        std::string(1024 * 1024, ' ') + "<iframe src=\"/inner\"></iframe><script>var n = 1;</script>");
+    loader->addPage("https://big.test/inner", "inner");
+
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        Trace::shared().clearCaptured();  // each load is judged on its own lines
+        view->mainFrame()->load(UrlRequest(Url::parse("https://big.test/")));
+        dispatch::runUntilIdle();
+
+        // Fifteen frames fit beside the page; the next one is cut off, and so is every later one.
+        std::size_t loaded = 0;
+        for (const auto& child : view->mainFrame()->childFrames()) {
+            if (!child->dataSource()) continue;
+            ++loaded;
+            EXPECT_TRUE(child->dataSource()->data().empty()) << "a frame keeps no body once read";
+            EXPECT_EQ(child->stringByEvaluatingJavaScript("n"), "1") << "its scripts ran";
+        }
+        EXPECT_EQ(loaded, 15u);
+        EXPECT_TRUE(trace.contains("page: failed https://big.test/f15 (NSURLErrorDomain -1008)"));
+        EXPECT_TRUE(trace.contains("page: failed https://big.test/f23 (NSURLErrorDomain -1008)"));
+        // Once the page went over its budget, its frames make no more frames.
+        EXPECT_TRUE(trace.contains("page: refused frame https://big.test/inner of https://big.test/f0 (more than 16 MiB in one page)"));
+        EXPECT_FALSE(view->isLoading());
+        EXPECT_FALSE(view->mainFrame()->dataSource()->data().empty()) << "the page itself keeps its text";
+    }
+    EXPECT_EQ(std::count(loader->requested().begin(), loader->requested().end(), "https://big.test/inner"), 0);
+}
+
 } // namespace
 } // namespace platform
