@@ -6,6 +6,7 @@
 #include "tests/support/ConnectionCountingListener.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -17,12 +18,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace velmora::e2e {
@@ -142,6 +145,92 @@ TEST_F(HostilePage, TerminationEndsTheApplicationAtOnceWhileAFrameBombLoads) {
     EXPECT_LE(served, 101u);  // the poll page and its hundred frames at most
 }
 
+// The resident memory of a process now, in kB (0 when unknown).
+long rssKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// A loopback slides service whose poll page frames eight pages of `frameBytes` each, every one of
+// them framing four more of the same: bodies streamed from one small buffer, so the test holds no
+// copy of them.
+class LargeFrameService {
+public:
+    explicit LargeFrameService(std::size_t frameBytes) {
+        server_.Get(R"(/poll)", [](const httplib::Request&, httplib::Response& res) {
+            std::string page = "<html><head><title>Large</title></head><body>";
+            for (int frame = 0; frame < 8; ++frame) page += "<iframe src=\"/frame/" + std::to_string(frame) + "/\"></iframe>";
+            res.set_content(page + "</body></html>", "text/html");
+        });
+        server_.Get(R"(/frame/.*)", [frameBytes](const httplib::Request&, httplib::Response& res) {
+            static const std::string head =
+                R"(<html><body><iframe src="a/"></iframe><iframe src="b/"></iframe><iframe src="c/"></iframe>)"
+                R"(<iframe src="d/"></iframe>)";
+            res.set_content_provider(frameBytes, "text/html", [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                static const std::string padding(64 * 1024, ' ');
+                const std::size_t chunk = std::min(length, padding.size());
+                if (offset < head.size()) return sink.write(head.data() + offset, std::min(chunk, head.size() - offset));
+                return sink.write(padding.data(), chunk);
+            });
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::yield();  // stop() only ends a loop that has begun
+    }
+    ~LargeFrameService() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;  // freed memory is held back, and shadow memory adds its own
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// Every frame large, up to a hundred of them: the page's frames bring in a bounded number of bytes
+// and keep none, so the process grows by tens of MB at most.
+TEST(HostilePageOnLoopback, FramesThatAreAllLargeKeepTheProcessSmall) {
+    constexpr long mib = 1024;  // in kB
+    for (const std::size_t frameMiB : {3u, 60u}) {
+        SCOPED_TRACE(std::to_string(frameMiB) + " MiB frames");
+        LargeFrameService service(frameMiB * 1024 * 1024);
+        AppBundleCopy bundle(".e2e-largeframes" + std::to_string(::getpid()), {{"VelmoraSlidesBaseURL", service.origin()}});
+        const auto scenarioPath = bundle.folder() / "scenario.json";
+        std::ofstream(scenarioPath) << scenarioWith("poll", "unused");
+        AppProcess app(bundle.executable(), {"--skipApplicationFolderCheck"}, bundle.environment(scenarioPath.string()),
+                       bundle.folder() / "main.stderr");
+        const auto opened = app.waitForLine("window: opened", eventTimeout);
+        ASSERT_TRUE(opened) << ::testing::PrintToString(app.lines());
+        const long own = rssKb(app.pid());  // the application, its window open on the loading page
+        const auto loaded = app.waitForLine("page: loaded " + service.origin() + "/poll \"Large\"", eventTimeout);
+        ASSERT_TRUE(loaded) << ::testing::PrintToString(app.lines());
+        const long peak = peakRssKb(app.pid());
+        std::fprintf(stderr, "%zu MiB frames: peak RSS %ld MiB, %ld MiB above the application's own %ld MiB\n", frameMiB,
+                     peak / mib, (peak - own) / mib, own / mib);
+        RecordProperty("peakRssKb" + std::to_string(frameMiB), static_cast<int>(peak));
+        if (!sanitized) EXPECT_LT(peak - own, 64 * mib) << "tens of MB at most above the application's own";
+
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(eventTimeout), 0);
+    }
+}
+
 // This machine's own name when the resolver maps it to a loopback address: a name whose
 // spelling says nothing of this computer.
 std::optional<std::string> nameOfThisComputerResolvingToLoopback() {
@@ -202,7 +291,7 @@ TEST_F(HostilePage, FramesReachNoServiceOfThisComputerHoweverItsAddressIsWritten
     // The addresses of this machine's own network interfaces are this computer too.
     const auto ownHosts = interfaceHosts();
     for (const auto& host : ownHosts) spellings.push_back("https://" + host + ":" + port);
-    std::cout << "interface addresses tried: " << ::testing::PrintToString(ownHosts) << "\n";
+    std::fprintf(stderr, "interface addresses tried: %s\n", ::testing::PrintToString(ownHosts).c_str());
     std::string page = "<html><head><title>Probe</title></head><body>";
     for (std::size_t row = 0; row < spellings.size(); ++row)
         page += "<iframe src=\"" + spellings[row] + "/row" + std::to_string(row) + "\"></iframe>";
