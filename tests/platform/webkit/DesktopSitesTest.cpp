@@ -2,6 +2,7 @@
 // loader (manual dispatch backend: the loader queue runs when the test pumps).
 #include "platform/desktop/Scenario.h"
 #include "platform/dispatch/DispatchBackend.h"
+#include "platform/network/ByteBudget.h"
 #include "platform/network/UrlErrorCode.h"
 #include "platform/network/UrlLoader.h"
 #include "platform/webkit/WebFrame.h"
@@ -77,6 +78,20 @@ TEST_F(DesktopSitesTest, UndeclaredPathGives404AndSitesEndWithTheirDesktop) {
     auto gone = UrlLoader::load(request);
     ASSERT_TRUE(gone.error);
     EXPECT_NE(gone.error->code(), UrlErrorCode::notConnectedToInternet);
+}
+
+TEST_F(DesktopSitesTest, APageTakesItsBytesFromTheRequestsBudgetAndOneOverItIsRefused) {
+    UrlRequest request(Url::parse("https://slides.example.com/frame"));
+    const auto size = UrlLoader::load(request).data.size();
+    request.byteBudget = std::make_shared<ByteBudget>(size + size / 2);  // one page, not two
+
+    EXPECT_FALSE(UrlLoader::load(request).error);
+    const auto over = UrlLoader::load(request);
+    ASSERT_TRUE(over.error);
+    EXPECT_EQ(over.error->code(), UrlErrorCode::resourceUnavailable);
+    EXPECT_TRUE(over.data.empty());
+    EXPECT_TRUE(request.byteBudget->isSpent());
+    EXPECT_TRUE(trace.contains("site: failed https://slides.example.com/frame (error -1008)"));
 }
 
 TEST(ScenarioSitesSection, MalformedSitesNameThePlace) {
