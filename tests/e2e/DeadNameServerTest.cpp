@@ -159,14 +159,18 @@ TEST(DeadNameServer, APollPageWaitingOnDeadNamesHoldsUpNeitherTheNextPageNorItsL
     expect("now showing poll page https://slides.velmora.com/dead");
     expect("input: right arrow to Velmora");
     expect("powerpoint: slide 3 of 4");
-    // The next set opens on its loading page; its poll page is asked for and served at once.
-    const auto opened = expect("window: opened", app.lines().size() - 1);
+    const auto nextSet = app.lines().size() - 1;
+    // The next set opens on its loading page, which loads at once; its poll page is asked for and
+    // served at once.
+    const auto opened = expect("window: opened", nextSet);
     EXPECT_NE(opened.find("showing loading page"), std::string::npos) << opened;
-    const auto served = expect("site: served https://slides.velmora.com/next");
+    const auto loadingPage = expect("loading-backup.html", nextSet);
+    EXPECT_NE(loadingPage.find("page: loaded file://"), std::string::npos) << loadingPage;
+    const auto served = expect("site: served https://slides.velmora.com/next", nextSet);
     expect("now showing poll page https://slides.velmora.com/next");
     const double seconds = timeOf(served) - timeOf(opened);
-    std::fprintf(stderr, "poll set opening to its page served, behind dead names: %.3f s (%d queries swallowed)\n", seconds,
-                 resolver->queries());
+    std::fprintf(stderr, "poll set opening to its page served, behind dead names: %.3f s; its loading page loaded after %.3f s "
+                         "(%d queries swallowed)\n", seconds, timeOf(loadingPage) - timeOf(opened), resolver->queries());
     RecordProperty("openingToServedMs", static_cast<int>(seconds * 1000));
     EXPECT_GT(resolver->queries(), 0) << "the frames' names went to the swallowing name server";
     EXPECT_LT(seconds, 1.0) << "far below the name lookup's " << lookupSeconds << " s";
