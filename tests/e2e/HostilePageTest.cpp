@@ -224,7 +224,9 @@ TEST(HostilePageOnLoopback, FramesThatAreAllLargeKeepTheProcessSmall) {
         std::fprintf(stderr, "%zu MiB frames: peak RSS %ld MiB, %ld MiB above the application's own %ld MiB\n", frameMiB,
                      peak / mib, (peak - own) / mib, own / mib);
         RecordProperty("peakRssKb" + std::to_string(frameMiB), static_cast<int>(peak));
-        if (!sanitized) EXPECT_LT(peak - own, 64 * mib) << "tens of MB at most above the application's own";
+        if (!sanitized) {
+            EXPECT_LT(peak - own, 64 * mib) << "tens of MB at most above the application's own";
+        }
 
         app.signal(SIGTERM);
         EXPECT_EQ(app.waitForExit(eventTimeout), 0);
