@@ -101,6 +101,10 @@ void Application::connect() {
     });
 }
 
+void Application::setStuckQuitHook(std::function<void()> hook) {
+    setTerminationEndingHook(std::move(hook));
+}
+
 void Application::terminate(const std::shared_ptr<Object>&) {
     if (terminating_ || awaitingReply_) return;
     if (auto delegate = delegate_.lock()) {

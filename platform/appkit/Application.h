@@ -4,7 +4,8 @@
 // "NSApplicationWillTerminateNotification", flushes settings and output, stops every dispatch
 // queue (waiting briefly for blocks already running, so none reads a value exit destroys) and
 // exits with status 0 (or calls the exit hook tests install). SIGTERM and SIGINT become
-// terminate() on the main queue; one that arrives while terminating ends the process at once.
+// terminate() on the main queue; later ones leave the quit under way a grace to finish, after
+// which the stuck-quit hook runs and the process ends by the signal.
 // Input the desktop delivers to this process arrives through sendEvent() on the main queue: local
 // event monitors first (one may swallow the event), then the event's window.
 // Main thread only, unless said otherwise.
@@ -51,6 +52,12 @@ public:
     void replyToApplicationShouldTerminate(bool shouldTerminate);
     // True once termination went past the delegate (also while the exit hook runs).
     bool isTerminating() const { return terminating_; }
+
+    // Runs on the signal thread just before a quit that later termination signals found still
+    // under way past the grace ends the process: whatever a quit must not leave undone (ending
+    // processes that would take the end for a crash). It must not wait for the main thread,
+    // which may be the one that is stuck. Any thread; replaces an earlier hook, null removes it.
+    static void setStuckQuitHook(std::function<void()> hook);
 
     // Replaces the process exit at the end of terminate(); the hook gets the exit status.
     // Under the threaded backend the main loop is stopped after the hook, so run() returns.

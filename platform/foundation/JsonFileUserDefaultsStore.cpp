@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 namespace platform {
 
@@ -26,13 +28,25 @@ std::string lockPathOf(const std::string& path) {
 }
 
 // Holds an exclusive lock on "<path>.lock" for a read-modify-write cycle, so two processes
-// changing different keys do not drop each other's change.
+// changing different keys do not drop each other's change. Polled without blocking until the
+// deadline: a holder that never lets go (stopped, hung) must not stall the writer for good.
 class CrossProcessLock {
 public:
-    explicit CrossProcessLock(const std::string& path) {
+    CrossProcessLock(const std::string& path, std::chrono::steady_clock::time_point deadline) {
         file::makeParentDirectory(path);
         fd_ = ::open(lockPathOf(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+        if (fd_ < 0) return; // no lock to be had: the write goes on as before
+        auto pause = std::chrono::milliseconds(1);
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) return;
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) {
+                busy_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        }
     }
     ~CrossProcessLock() {
         if (fd_ >= 0) ::close(fd_); // releases the lock
@@ -40,8 +54,12 @@ public:
     CrossProcessLock(const CrossProcessLock&) = delete;
     CrossProcessLock& operator=(const CrossProcessLock&) = delete;
 
+    // Another holder kept it past the deadline.
+    bool busy() const { return busy_; }
+
 private:
     int fd_ = -1;
+    bool busy_ = false;
 };
 
 template <class Signature> Signature signatureOf(const struct stat& info) {
@@ -210,7 +228,47 @@ void JsonFileUserDefaultsStore::refreshLocked(bool force) {
         std::atomic_ref(*generation_).load(std::memory_order_acquire) == seenGeneration_ &&
         std::chrono::steady_clock::now() - lastStat_ < outsideEditCheckInterval)
         return;
+    const auto before = cache_;
     checkFileLocked();
+    // What the file holds now, with our unwritten changes on top.
+    if (cache_ != before && !pending_.empty()) applyPendingLocked();
+}
+
+void JsonFileUserDefaultsStore::applyPendingLocked() {
+    Dictionary domain = *cache_;
+    for (const auto& [key, value] : pending_) {
+        if (value)
+            domain.set(key, *value);
+        else
+            domain.erase(key);
+    }
+    cache_ = std::make_shared<const Dictionary>(std::move(domain));
+}
+
+void JsonFileUserDefaultsStore::keepPendingLocked(const Change& change) {
+    refreshLocked(false);
+    Dictionary changed = *cache_;
+    change(changed);
+    if (changed == *cache_) return;
+    for (const auto& [key, value] : changed)
+        if (const Value* old = cache_->find(key); !old || *old != value) pending_[key] = value;
+    for (const auto& [key, value] : *cache_)
+        if (!changed.contains(key)) pending_[key] = std::nullopt;
+    cache_ = std::make_shared<const Dictionary>(std::move(changed));
+    if (lockBusyReported_) return;
+    lockBusyReported_ = true;
+    report("Settings file " + path_ + " not written: its lock " + lockPathOf(path_) + " is held elsewhere for over " +
+           std::to_string(lockTimeLimit_.count()) + " ms; the change is kept and written once the lock is free");
+}
+
+void JsonFileUserDefaultsStore::setLockTimeLimit(std::chrono::milliseconds limit) {
+    std::lock_guard lock(mutex_);
+    lockTimeLimit_ = limit;
+}
+
+bool JsonFileUserDefaultsStore::hasPendingChanges() {
+    std::lock_guard lock(mutex_);
+    return !pending_.empty();
 }
 
 void JsonFileUserDefaultsStore::flushReports() {
@@ -237,10 +295,14 @@ UserDefaultsStore::Snapshot JsonFileUserDefaultsStore::load() {
 }
 
 void JsonFileUserDefaultsStore::synchronize() {
+    bool pending = false;
     {
         std::lock_guard lock(mutex_);
         refreshLocked(true);
+        pending = !pending_.empty();
     }
+    // The last chance before a process ends: worth one wait for the lock, even a known busy one.
+    if (pending) write([](Dictionary&) {}, true);
     flushReports();
 }
 
@@ -261,27 +323,48 @@ bool JsonFileUserDefaultsStore::keepAsideLocked() {
 }
 
 bool JsonFileUserDefaultsStore::update(const std::function<void(Dictionary&)>& change) {
-    bool updated = updateLocked(change);
+    bool updated = write(change, false);
     flushReports();
     return updated;
 }
 
-bool JsonFileUserDefaultsStore::updateLocked(const std::function<void(Dictionary&)>& change) {
-    std::lock_guard lock(mutex_);
-    refreshLocked(false);
+bool JsonFileUserDefaultsStore::write(const Change& change, bool waitEvenIfBusy) {
+    auto limit = std::chrono::milliseconds::zero();
     {
+        std::lock_guard lock(mutex_);
+        refreshLocked(false);
         Dictionary changed = *cache_;
         change(changed);
-        if (changed == *cache_) return true; // found out before any lock or system call
+        if (changed == *cache_ && pending_.empty()) return true; // found out before any lock or system call
+        if (!lockBusy_ || waitEvenIfBusy) limit = lockTimeLimit_;
     }
-    CrossProcessLock crossProcess(path_);
+    // One deadline for both waits: another writer of ours waiting for the lock counts as the
+    // lock being busy.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::unique_lock writer(writeMutex_, std::defer_lock);
+    const bool ours = writer.try_lock_until(deadline);
+    std::optional<CrossProcessLock> crossProcess;
+    if (ours) crossProcess.emplace(path_, deadline);
+    std::lock_guard lock(mutex_);
+    if (!ours || crossProcess->busy()) {
+        lockBusy_ = true;
+        keepPendingLocked(change);
+        return true;
+    }
+    lockBusy_ = false;
+    lockBusyReported_ = false;
+    return writeLocked(change);
+}
+
+bool JsonFileUserDefaultsStore::writeLocked(const Change& change) {
     lockCount_.fetch_add(1, std::memory_order_relaxed);
     refreshLocked(true); // another process may have written since
     Dictionary changed = *cache_;
     change(changed);
-    if (changed == *cache_) return true;
+    if (changed == *cache_ && pending_.empty()) return true;
     if (state_ == FileState::refused) {
         cache_ = std::make_shared<const Dictionary>(std::move(changed));
+        pending_.clear();
         return true;
     }
     auto text = settingsToJson(changed);
@@ -298,6 +381,7 @@ bool JsonFileUserDefaultsStore::updateLocked(const std::function<void(Dictionary
         return false;
     }
     writeFailing_ = false;
+    pending_.clear();
     cache_ = std::make_shared<const Dictionary>(std::move(changed));
     state_ = FileState::loaded;
     signature_ = signatureOf<Signature>(written); // the file now holds what cache_ holds

@@ -3,6 +3,12 @@
 // - Writes are atomic: a temporary file in the same directory, flushed, then renamed over the
 //   file, so a reader (this or another process) sees the old or the new contents, never a part.
 //   Read-modify-write cycles of several processes are serialised with a lock file beside it.
+// - The lock is waited for at most lockTimeLimit, outside the domain's mutex, so reads never wait
+//   for it. A write that cannot get it in time (another process holds it) is kept in memory:
+//   this process reads it at once, and it is written, over whatever the file holds then, by the
+//   next write or synchronize() that gets the lock. Said once until a write gets the lock again;
+//   meanwhile writes try once without waiting, so a held lock stalls a thread once, not on
+//   every change.
 // - A write whose contents equal the domain's is skipped before the lock is taken. The first
 //   load removes temporary files that writers killed mid-write left behind (never one whose
 //   writer still runs). A write that fails (a full disk, a read-only folder) returns false and is
@@ -29,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,9 +53,18 @@ public:
 
     const std::string& path() const { return path_; }
 
+    static constexpr std::chrono::milliseconds defaultLockTimeLimit{3000};
+
     Snapshot load() override;
+    // True also when the change is kept in memory because the lock is held elsewhere.
     bool update(const std::function<void(Dictionary&)>& change) override;
+    // Also writes changes kept in memory, waiting for the lock at most lockTimeLimit.
     void synchronize() override;
+
+    // How long a write waits for the lock (tests shorten it).
+    void setLockTimeLimit(std::chrono::milliseconds limit);
+    // Whether changes wait in memory for the lock (tests).
+    bool hasPendingChanges();
 
     // Reserves `length` bytes of the file from its start, as posix_fallocate() does: 0 or an errno
     // value. A seam for tests, which make a full disk without needing one.
@@ -70,7 +86,13 @@ private:
         bool operator==(const Signature&) const = default;
     };
 
-    bool updateLocked(const std::function<void(Dictionary&)>& change);
+    using Change = std::function<void(Dictionary&)>;
+    // Takes the lock (waiting at most the limit, or not at all while it is known to be held),
+    // then writes `change` with whatever is pending; keeps it pending when the lock stays busy.
+    bool write(const Change& change, bool waitEvenIfBusy);
+    bool writeLocked(const Change& change);
+    void keepPendingLocked(const Change& change);
+    void applyPendingLocked();
     void refreshLocked(bool force);
     void checkFileLocked();
     void mapGenerationLocked();
@@ -82,7 +104,8 @@ private:
     void flushReports();
 
     std::string path_;
-    std::mutex mutex_;
+    std::timed_mutex writeMutex_; // one writer of this process at a time, held while it waits for the lock
+    std::mutex mutex_;            // the domain; never held while waiting for the lock
     bool loadedOnce_ = false;
     FileState state_ = FileState::absent;
     std::optional<Signature> signature_; // of the path the cache stands for; none = no file
@@ -97,6 +120,13 @@ private:
     bool counterRefusalReported_ = false;
     std::atomic<std::uint64_t> lockCount_{0};
     std::vector<std::string> pendingReports_;
+
+    std::chrono::milliseconds lockTimeLimit_ = defaultLockTimeLimit;
+    // Changes not yet written because the lock was busy: a key with its value, or none when
+    // removed. cache_ includes them.
+    std::map<std::string, std::optional<Value>> pending_;
+    bool lockBusy_ = false;         // the last wait for the lock timed out
+    bool lockBusyReported_ = false; // said since a write last got the lock
 };
 
 } // namespace platform

@@ -48,12 +48,13 @@ public:
 
     // Stores `value` in the application domain (a null value removes the key). False when the
     // value cannot be stored (an object, a non-finite real, anywhere inside it) or persisting
-    // failed; nothing changes then. Setting the value already stored writes nothing.
+    // failed; nothing changes then. Setting the value already stored writes nothing. A change the
+    // store keeps in memory until its lock is free counts as stored.
     bool set(const std::string& key, const Value& value);
     bool removeObjectForKey(const std::string& key);
 
-    // Picks up changes another process made. Writes happen in set(), so there is nothing to
-    // flush; returns true.
+    // Picks up changes another process made, and writes changes the store still keeps in memory
+    // (waiting for its lock at most its time limit). Writes happen in set(); returns true.
     bool synchronize();
 
 private:

@@ -30,7 +30,8 @@ int remaining(AppProcess::Clock::time_point deadline) {
 } // namespace
 
 AppProcess::AppProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
-                       const std::map<std::string, std::string>& environment, const std::filesystem::path& stderrPath) {
+                       const std::map<std::string, std::string>& environment, const std::filesystem::path& stderrPath,
+                       bool ownProcessGroup) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 
@@ -58,7 +59,14 @@ AppProcess::AppProcess(const std::filesystem::path& executable, const std::vecto
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const int spawned = ::posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownProcessGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    const int spawned = ::posix_spawn(&pid_, executable.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     if (spawned != 0) {

@@ -18,9 +18,11 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // Starts `executable` with `arguments` and the environment changes in `environment` (on top
-    // of this process's). Standard error goes to `stderrPath`.
+    // of this process's). Standard error goes to `stderrPath`. With `ownProcessGroup` it leads a
+    // process group of its own, as timeout(1) starts its command, so its group can be signalled.
     AppProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
-               const std::map<std::string, std::string>& environment, const std::filesystem::path& stderrPath);
+               const std::map<std::string, std::string>& environment, const std::filesystem::path& stderrPath,
+               bool ownProcessGroup = false);
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;

@@ -129,17 +129,14 @@ TEST_F(QuitOnSignal, TwoSignalsAtOnceNeverLeaveItRunning) {
     ASSERT_TRUE(app->waitForLine(helperEnabled, startTimeout)) << ::testing::PrintToString(app->lines());
     ASSERT_TRUE(app->waitForLine(showPlaying, startTimeout)) << ::testing::PrintToString(app->lines());
     // Stopped, the process takes both signals only once it goes on: the lower one (SIGINT) starts
-    // quitting and SIGTERM follows, most often while it quits (then it ends the process at once,
-    // by the signal); should quitting win the race, the exit is a clean one. Never a hang.
+    // quitting and SIGTERM follows while it quits. The quit still ends it, cleanly.
     app->signal(SIGSTOP);
     app->signal(SIGINT);
     app->signal(SIGTERM);
     app->signal(SIGCONT);
-    const auto status = app->waitForExit(exitTimeout);
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf("main");
     EXPECT_EQ(::kill(app->pid(), 0), -1) << "still running";
-    if (status) {
-        EXPECT_EQ(*status, 0) << bundle.stderrOf("main");
-    }
+    EXPECT_TRUE(app->waitForLine("app: terminated", 1s));
 }
 
 } // namespace

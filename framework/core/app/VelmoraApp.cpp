@@ -120,6 +120,11 @@ std::shared_ptr<VelmoraApp> VelmoraApp::make(const ApplicationConfigurationProto
     if (app->presentationChangeEventHandler_) app->presentationChangeEventHandler_->setDelegate(app);
     if (app->updater_) app->updater_->setDelegate(app);
     addObservers(app);
+    // A quit that later signals find stuck still ends as a quit: the observer goes first, so it
+    // never takes our end for a crash.
+    platform::Application::setStuckQuitHook([weak = std::weak_ptr<VelmoraApp>(app)] {
+        if (auto self = weak.lock()) self->endObserverAtOnce();
+    });
     platform::setUncaughtExceptionHandler(ReportUncaughtException::replacing(platform::uncaughtExceptionHandler()));
     return app;
 }
@@ -205,6 +210,12 @@ void VelmoraApp::quit(std::shared_ptr<platform::Object> sender) {
     }
     if (presentationChangeEventHandler_) presentationChangeEventHandler_->quit();
     if (!waitForObserver) platform::Application::shared()->terminate(sender);
+}
+
+void VelmoraApp::endObserverAtOnce() const {
+    // Only the pidfd is used: no main-queue turn, no lock the main thread may hold.
+    const auto observer = observerApplication_;
+    if (observer && ObserverApplicationManager::isOwnBundleProcess(*observer)) observer->forceTerminate();
 }
 
 void VelmoraApp::terminationCheck() {

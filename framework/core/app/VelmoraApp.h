@@ -134,6 +134,9 @@ private:
     static std::shared_ptr<platform::RunningApplication> instanceToWatch(const platform::LaunchTurn& turn);
     // Runs on every change the held observer process reports: terminates once quitting.
     static void terminationCheck();
+    // Ends the observer process by force, when one runs. Runs on the signal thread when a quit
+    // got stuck: it waits for nothing.
+    void endObserverAtOnce() const;
     static void updateDockIcon();
 
     bool noErrorCheckUpdate_ = false;

@@ -213,6 +213,9 @@ void ObserverApp::quit(std::shared_ptr<platform::Object> sender) {
 }
 
 platform::ApplicationTerminateReply ObserverApp::applicationShouldTerminate(const std::shared_ptr<platform::Application>&) {
+    // Asked to end (the main instance's quit, a session ending): an end of the main instance
+    // from now on is no crash to offer the form for, also while a report is still awaited.
+    stopWatching();
     // A send cancelled on the crash form reports its failure when its request completes; the
     // process ends after that report, not before.
     if (PendingFeedbackReports::count() == 0) return platform::ApplicationTerminateReply::terminateNow;

@@ -65,7 +65,8 @@ public:
     // it): watches that instance from now on, unless it is the one watched already.
     void takeUpWatching(std::shared_ptr<platform::RunningApplication> mainInstance);
 
-    // ApplicationDelegate: always now. A termination signal to this process ends it alone.
+    // ApplicationDelegate: now, unless a cancelled report is still to come. A termination signal
+    // to this process ends it alone; from then on the watched instance's end opens no form.
     platform::ApplicationTerminateReply applicationShouldTerminate(
         const std::shared_ptr<platform::Application>& sender) override;
 

@@ -7,6 +7,7 @@
 #include "framework/core/errors/ErrorHandler.h"
 #include "framework/interface/feedback/FeedbackEnvironment.h"
 #include "framework/interface/feedback/FeedbackRecoveryProtocol.h"
+#include "framework/interface/feedback/PendingFeedbackReports.h"
 #include "framework/interface/helpdesk/FreshdeskFeedbackHandler.h"
 #include "framework/core/logging/AppLogger.h"
 #include "platform/appkit/RunningApplication.h"
@@ -207,6 +208,23 @@ TEST_F(ObserverMode, ATerminationRequestEndsTheObserverAloneAndAtOnce) {
     EXPECT_EQ(exitStatus, 0);
     platform::dispatch::runUntilIdle();
     EXPECT_FALSE(main->isTerminated());
+    EXPECT_TRUE(forms.empty());
+}
+
+TEST_F(ObserverMode, AnObserverAskedToEndOpensNoFormWhenTheMainInstanceEndsMeanwhile) {
+    auto main = desktopApplication();
+    auto app = watching(main);
+    // A cancelled send keeps the observer until its report is made.
+    PendingFeedbackReports::begin();
+    platform::Application::shared()->terminate(nullptr);
+    EXPECT_FALSE(exitStatus);
+    // The main instance quits as well (its quit asked us to end first).
+    main->forceTerminate();
+    platform::dispatch::runUntilIdle();
+    EXPECT_TRUE(forms.empty());
+    PendingFeedbackReports::end();
+    platform::dispatch::runUntilIdle();
+    EXPECT_EQ(exitStatus, 0);
     EXPECT_TRUE(forms.empty());
 }
 

@@ -12,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <pthread.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -105,21 +110,78 @@ TEST(TerminationSignals, ReinstallingStartsAfreshAndASignalFromAnyThreadArrives)
     installTerminationSignals([](int) {});
 }
 
-TEST(TerminationSignals, ASecondSignalWhileQuittingEndsTheProcessAtOnce) {
+// Whether the process has taken `signalNumber` off its pending set (the signal thread has it).
+bool taken(int signalNumber) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("ShdPnd:", 0) != 0) continue;
+        const auto pending = std::stoull(line.substr(7), nullptr, 16);
+        return (pending & (1ull << (signalNumber - 1))) == 0;
+    }
+    return false;
+}
+
+bool waitUntilTaken(int signalNumber) {
+    for (int round = 0; round < 10000; ++round) {
+        if (taken(signalNumber)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// timeout(1) sends a second signal to the process group a moment after the first, and so do
+// session managers and a second Ctrl-C: the quit the first one started still ends the process.
+TEST(TerminationSignals, ASecondSignalDuringAQuitLetsTheQuitEndTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            // The callback hands the first signal on, and quitting never gets anywhere.
-            Signal first;
-            installTerminationSignals([&](int) { first.raise(); });
+            // The quit: it ends the process once the second signal has been taken.
+            Signal secondSent;
+            installTerminationSignals([&](int) {
+                std::thread([&] { ::_exit(secondSent.waitFor() && waitUntilTaken(SIGTERM) ? 0 : 5); }).detach();
+            });
+            setTerminationEndingHook([] { ::_exit(6); });
+            ::kill(::getpid(), SIGINT);
             ::kill(::getpid(), SIGTERM);
-            if (!first.waitFor()) std::exit(3);
-            ::kill(::getpid(), SIGTERM);
+            secondSent.raise();
             Signal never;
             never.waitFor();
             std::exit(4);
         },
-        ::testing::KilledBySignal(SIGTERM), "");
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A quit that never finishes is ended by a later signal once the grace has passed since the
+// first, and the ending hook (what a quit must not leave undone) runs first. Further signals
+// during the grace change nothing.
+TEST(TerminationSignals, AStuckQuitEndsAfterTheGraceThroughTheEndingHook) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static constexpr auto grace = std::chrono::milliseconds(200);
+            static std::chrono::steady_clock::time_point firstSignal;
+            Signal first;
+            installTerminationSignals(
+                [&](int) {
+                    firstSignal = std::chrono::steady_clock::now();
+                    first.raise();
+                },
+                grace);
+            setTerminationEndingHook([] {
+                const bool afterGrace = std::chrono::steady_clock::now() - firstSignal >= grace;
+                std::fputs(afterGrace ? "ending hook ran after the grace\n" : "ending hook ran early\n", stderr);
+            });
+            ::kill(::getpid(), SIGTERM);
+            if (!first.waitFor()) std::exit(3);
+            ::kill(::getpid(), SIGTERM);
+            ::kill(::getpid(), SIGINT);
+            Signal never;
+            never.waitFor();
+            std::exit(4);
+        },
+        // By whichever of the later signals was taken first.
+        [](int status) { return WIFSIGNALED(status) && (WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGINT); },
+        "ending hook ran after the grace");
 }
 
 } // namespace
