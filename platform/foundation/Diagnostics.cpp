@@ -49,7 +49,8 @@ void reportDiagnostic(const std::string& label, const std::string& message) {
         (*handler)(label, message);
         return;
     }
-    std::fprintf(stderr, "%s\n", message.c_str());
+    // As the log would show it: before the log exists (a launch's first moments) too.
+    std::fprintf(stderr, "%s:\t%s\n", label.c_str(), message.c_str());
 }
 
 } // namespace platform

@@ -136,6 +136,11 @@ TEST_P(RuntimeFolderPassedOver, ALaunchByHandStillFindsThePairAndQuits) {
     EXPECT_TRUE(bundle.watchProcesses(startTimeout, [&] { return (status = third->waitForExit(0ms)).has_value(); }, 3));
     EXPECT_EQ(status, 0) << bundle.stderrOf("third");
     EXPECT_FALSE(third->waitForLine("--observerMode, hidden", 0ms)) << "launched an observer";
+    // Said once, under the registry's own label.
+    EXPECT_NE(bundle.stderrOf("third").find("ProcessRegistry:\tThe registry of running instances may not hold every "
+                                            "instance"),
+              std::string::npos)
+        << bundle.stderrOf("third");
     EXPECT_NE(bundle.stderrOf("third").find("2 running instance(s) that started earlier were found outside it"),
               std::string::npos)
         << bundle.stderrOf("third");
