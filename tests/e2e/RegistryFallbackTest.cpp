@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -102,7 +103,7 @@ struct PassedOver {
     std::function<std::string(const fs::path& runtime)> prepare;
 };
 
-class RuntimeFolderPassedOver : public ::testing::TestWithParam<PassedOver> {
+class RuntimeFolderLaunch : public ::testing::Test {
 protected:
     std::unique_ptr<AppProcess> start(const std::string& name, const std::string& runtimeFolder) {
         auto environment = bundle.environment();
@@ -114,6 +115,8 @@ protected:
 
     AppBundleCopy bundle{".passedover" + std::to_string(::getpid())};
 };
+
+class RuntimeFolderPassedOver : public RuntimeFolderLaunch, public ::testing::WithParamInterface<PassedOver> {};
 
 TEST_P(RuntimeFolderPassedOver, ALaunchByHandStillFindsThePairAndQuits) {
     // The fallback place as an earlier launch without a runtime folder left it: it is not new.
@@ -149,6 +152,46 @@ TEST_P(RuntimeFolderPassedOver, ALaunchByHandStillFindsThePairAndQuits) {
 
     app->signal(SIGTERM);
     EXPECT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf("main");
+    EXPECT_TRUE(bundle.watchProcesses(exitTimeout, [&] { return bundle.processes().empty(); }));
+}
+
+// The main instance crashed and its observer shows the form; a launch by hand without the runtime
+// folder finds that observer only through /proc and could not tell it that it was taken up: it
+// keeps the observer it launches, which shows the form when this main instance crashes in turn.
+TEST_F(RuntimeFolderLaunch, AfterACrashALaunchThatCannotReachTheLoneObserverKeepsItsOwn) {
+    const fs::path runtime = bundle.folder() / "runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    auto app = start("main", runtime.string());
+    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(launched);
+    const pid_t firstObserver = pidInTraceLine(*launched);
+    const auto watching = "ObserverApp:\twatching the main instance (pid " + std::to_string(app->pid()) + ")";
+    ASSERT_TRUE(bundle.watchProcesses(startTimeout, [&] { return bundle.stderrOf("main").find(watching) != std::string::npos; }))
+        << bundle.stderrOf("main");
+    app->signal(SIGKILL);
+    app->waitForExit(exitTimeout);
+    ASSERT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout));
+
+    auto next = start("next", "");
+    const auto own = next->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(own) << ::testing::PrintToString(next->lines()) << bundle.stderrOf("next");
+    const pid_t ownObserver = pidInTraceLine(*own);
+    const auto watchingNext = "ObserverApp:\twatching the main instance (pid " + std::to_string(next->pid()) + ")";
+    ASSERT_TRUE(bundle.watchProcesses(
+        startTimeout, [&] { return bundle.stderrOf("next").find(watchingNext) != std::string::npos; }, 3))
+        << bundle.stderrOf("next");
+    bundle.watchProcesses(watchedFor, [] { return false; }, 3);
+    std::set<pid_t> running;
+    for (const auto& process : bundle.processes()) running.insert(process.pid);
+    EXPECT_EQ(running, (std::set<pid_t>{firstObserver, next->pid(), ownObserver}));
+    EXPECT_EQ(bundle.stderrOf("main").find("taken up by the main instance"), std::string::npos);
+
+    next->signal(SIGKILL);
+    next->waitForExit(exitTimeout);
+    EXPECT_TRUE(next->waitForLine("showing feedback form (crash mode)", startTimeout))
+        << ::testing::PrintToString(next->lines());
+    for (const pid_t observer : {firstObserver, ownObserver}) ::kill(observer, SIGTERM);
     EXPECT_TRUE(bundle.watchProcesses(exitTimeout, [&] { return bundle.processes().empty(); }));
 }
 
