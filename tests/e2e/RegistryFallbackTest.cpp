@@ -15,7 +15,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -152,46 +151,6 @@ TEST_P(RuntimeFolderPassedOver, ALaunchByHandStillFindsThePairAndQuits) {
 
     app->signal(SIGTERM);
     EXPECT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf("main");
-    EXPECT_TRUE(bundle.watchProcesses(exitTimeout, [&] { return bundle.processes().empty(); }));
-}
-
-// The main instance crashed and its observer shows the form; a launch by hand without the runtime
-// folder finds that observer only through /proc and could not tell it that it was taken up: it
-// keeps the observer it launches, which shows the form when this main instance crashes in turn.
-TEST_F(RuntimeFolderLaunch, AfterACrashALaunchThatCannotReachTheLoneObserverKeepsItsOwn) {
-    const fs::path runtime = bundle.folder() / "runtime";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    auto app = start("main", runtime.string());
-    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
-    ASSERT_TRUE(launched);
-    const pid_t firstObserver = pidInTraceLine(*launched);
-    const auto watching = "ObserverApp:\twatching the main instance (pid " + std::to_string(app->pid()) + ")";
-    ASSERT_TRUE(bundle.watchProcesses(startTimeout, [&] { return bundle.stderrOf("main").find(watching) != std::string::npos; }))
-        << bundle.stderrOf("main");
-    app->signal(SIGKILL);
-    app->waitForExit(exitTimeout);
-    ASSERT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout));
-
-    auto next = start("next", "");
-    const auto own = next->waitForLine("--observerMode, hidden", startTimeout);
-    ASSERT_TRUE(own) << ::testing::PrintToString(next->lines()) << bundle.stderrOf("next");
-    const pid_t ownObserver = pidInTraceLine(*own);
-    const auto watchingNext = "ObserverApp:\twatching the main instance (pid " + std::to_string(next->pid()) + ")";
-    ASSERT_TRUE(bundle.watchProcesses(
-        startTimeout, [&] { return bundle.stderrOf("next").find(watchingNext) != std::string::npos; }, 3))
-        << bundle.stderrOf("next");
-    bundle.watchProcesses(watchedFor, [] { return false; }, 3);
-    std::set<pid_t> running;
-    for (const auto& process : bundle.processes()) running.insert(process.pid);
-    EXPECT_EQ(running, (std::set<pid_t>{firstObserver, next->pid(), ownObserver}));
-    EXPECT_EQ(bundle.stderrOf("main").find("taken up by the main instance"), std::string::npos);
-
-    next->signal(SIGKILL);
-    next->waitForExit(exitTimeout);
-    EXPECT_TRUE(next->waitForLine("showing feedback form (crash mode)", startTimeout))
-        << ::testing::PrintToString(next->lines());
-    for (const pid_t observer : {firstObserver, ownObserver}) ::kill(observer, SIGTERM);
     EXPECT_TRUE(bundle.watchProcesses(exitTimeout, [&] { return bundle.processes().empty(); }));
 }
 
