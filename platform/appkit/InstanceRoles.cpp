@@ -137,7 +137,8 @@ void InstanceRoles::recordObserver(const std::shared_ptr<RunningApplication>& ob
     if (!own) return;
     const bool runs = observer && !observer->isTerminated();
     const std::optional<pid_t> named = runs ? std::optional(observer->processIdentifier()) : std::nullopt;
-    if (!ProcessRegistry::shared().record(*own, InstanceRole::main, named, runs ? observer->launchTime() : std::nullopt))
+    const auto startTime = runs ? observer->launchTime() : std::nullopt;
+    if (!ProcessRegistry::shared().record(*own, InstanceRole::main, named, startTime))
         reportDiagnostic(ProcessRegistry::diagnosticLabel,
                          "The registry of running instances cannot record this instance's observer.");
 }

@@ -22,7 +22,8 @@ LaunchCensus LaunchCensus::count(const std::vector<Instance>& instances, pid_t s
         return std::find_if(instances.begin(), instances.end(), [pid](const Instance& i) { return i.pid == pid; });
     };
     const auto isMain = [&](const Instance& instance) {
-        return instance.role == InstanceRole::main || (instance.pid == launcher && instance.role == InstanceRole::undecided);
+        return instance.role == InstanceRole::main ||
+               (instance.pid == launcher && instance.role == InstanceRole::undecided);
     };
     // The observer this process's launcher is waiting for: the one it names (a launcher that names
     // this pid but is not this process's launcher names an observer that ended and whose pid was

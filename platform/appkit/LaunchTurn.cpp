@@ -86,15 +86,16 @@ void LaunchTurn::count(const std::string& bundleIdentifier, const std::string& o
     }
     std::vector<std::string> doubts;
     if (registry.folder() && !registry.readable()) {
-        reportDiagnostic(ProcessRegistry::diagnosticLabel, "The registry of running instances in " +
-                                                               *registry.folder() +
-                                                               " cannot be read now; the instances seen before still count.");
+        reportDiagnostic(ProcessRegistry::diagnosticLabel,
+                         "The registry of running instances in " + *registry.folder() +
+                             " cannot be read now; the instances seen before still count.");
         doubts.push_back(*registry.folder() + " cannot be read");
     }
     if (!registry.folder()) doubts.push_back("no place for it works");
     if (turn_.timedOut()) doubts.push_back("its lock was not had in time");
     if (registry.chosenInDoubt())
-        doubts.push_back("its folder is new, or a place preferred to it (a private runtime folder among them) was passed over");
+        doubts.push_back(
+            "its folder is new, or a place preferred to it (a private runtime folder among them) was passed over");
 
     std::set<pid_t> seen;
     for (const auto& counted : members) seen.insert(counted.member.process.pid);

@@ -267,8 +267,9 @@ std::optional<BundleProcess> ProcessRegistry::add(pid_t pid) {
     // one file renamed into place, and an order taken twice only ties two launches.
     if (!turn.held() && !turn.timedOut()) return std::nullopt;
     if (turn.timedOut())
-        reportDiagnostic(ProcessRegistry::diagnosticLabel, "The registry of running instances in " + *folder_ + " stayed locked for " +
-                         std::to_string(turnLimit.count()) + " ms; this instance joins without its turn.");
+        reportDiagnostic(ProcessRegistry::diagnosticLabel,
+                         "The registry of running instances in " + *folder_ + " stayed locked for " +
+                             std::to_string(turnLimit.count()) + " ms; this instance joins without its turn.");
     const auto existing = readSmallFile(*folder_ + "/" + entry.fileName());
     const auto joined = existing ? RegistryEntry::parse(*existing) : std::nullopt;
     if (joined && joined->fileName() == entry.fileName() && joined->bundleIdentifier == entry.bundleIdentifier &&
@@ -405,9 +406,10 @@ public:
             }
             // Said once per loss, not on every look while the place stays unusable.
             if (!restored && !reported)
-                reportDiagnostic(ProcessRegistry::diagnosticLabel, "The registry of running instances in " + folder +
-                                 " went away and cannot be made again with this instance's entry; launches "
-                                 "look for running instances by other means meanwhile.");
+                reportDiagnostic(ProcessRegistry::diagnosticLabel,
+                                 "The registry of running instances in " + folder +
+                                     " went away and cannot be made again with this instance's entry; launches "
+                                     "look for running instances by other means meanwhile.");
             reported = !restored;
         }
     }

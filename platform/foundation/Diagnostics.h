@@ -4,9 +4,9 @@
 // instances that cannot be trusted). The layer sits below the logging facility, so it reports
 // through this hook: whoever owns the application's log installs a handler that forwards to it
 // (as a warning), under the label of the part that found the problem. Without a handler each
-// record is one line on stderr, "<label>:<tab><message>". Records are rare by construction (each problem once), never per
-// tick.
-// Any thread; the handler is called without any foundation lock held.
+// record is one line on stderr, "<label>:<tab><message>". Records are rare by construction (each
+// problem once), never per tick. Any thread; the handler is called without any foundation lock
+// held.
 #include <functional>
 #include <string>
 
