@@ -153,10 +153,10 @@ run_instances() {
     done
 }
 
-# SIGTERM, then SIGKILL after 10 s; sets $stopped to how it ended. Then ends the instances the
-# run's processes started: under callgrind the main instance is valgrind's process, so the observer
-# it starts does not recognise it as an instance of the bundle, becomes a main instance itself
-# (with an observer of its own) and would outlive the run. Only those, by pid.
+# SIGTERM, then SIGKILL after 10 s; sets $stopped to how it ended. A quitting main instance ends
+# its observer first (under callgrind too, where the observer watches valgrind's process by the
+# pid it was given); whatever instance of the run is still there afterwards (its main instance was
+# killed, say, and the observer shows its crash form) is ended here, by pid.
 stop() {
     local pid="$1" dir="$2" i left
     kill -TERM "$pid" 2>/dev/null

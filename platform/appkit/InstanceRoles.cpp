@@ -39,9 +39,13 @@ void checkAdoption() {
     const auto identifier = RunningApplication::current()->bundleIdentifier();
     if (!identifier) return;
     const pid_t self = ::getpid();
+    const auto ownStart = RunningApplication::current()->launchTime();
     std::shared_ptr<RunningApplication> adopting;
+    // Named by identifier and start time: an entry left naming an earlier observer with this
+    // identifier is not about this process.
     for (const auto& member : ProcessRegistry::shared().members(*identifier))
-        if (member.role == InstanceRole::main && member.observer == self) {
+        if (member.role == InstanceRole::main && member.observer == self &&
+            (!member.observerStartTime || member.observerStartTime == ownStart)) {
             adopting = RunningApplicationRegistry::forRegisteredProcess(member);
             break;
         }
@@ -131,10 +135,12 @@ void InstanceRoles::recordObserver(const std::shared_ptr<RunningApplication>& ob
     if (role() != InstanceRole::main) return;
     const auto own = RunningApplicationRegistry::ownProcess();
     if (!own) return;
-    const std::optional<pid_t> named =
-        observer && !observer->isTerminated() ? std::optional(observer->processIdentifier()) : std::nullopt;
-    if (!ProcessRegistry::shared().record(*own, InstanceRole::main, named))
-        reportDiagnostic("The registry of running instances cannot record this instance's observer.");
+    const bool runs = observer && !observer->isTerminated();
+    const std::optional<pid_t> named = runs ? std::optional(observer->processIdentifier()) : std::nullopt;
+    const auto startTime = runs ? observer->launchTime() : std::nullopt;
+    if (!ProcessRegistry::shared().record(*own, InstanceRole::main, named, startTime))
+        reportDiagnostic(ProcessRegistry::diagnosticLabel,
+                         "The registry of running instances cannot record this instance's observer.");
 }
 
 void InstanceRoles::watchForAdoption(AdoptionHandler handler) {

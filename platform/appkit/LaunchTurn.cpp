@@ -5,6 +5,7 @@
 #include "platform/appkit/RunningApplication.h"
 #include "platform/appkit/ProcessStatus.h"
 #include "platform/appkit/RunningApplicationRegistry.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Diagnostics.h"
 
 #include <algorithm>
@@ -43,12 +44,15 @@ LaunchTurn::LaunchTurn(const std::string& bundleIdentifier, const std::string& o
     // Joined before the turn: joining takes the same lock.
     RunningApplicationRegistry::current();
     auto& registry = ProcessRegistry::shared();
-    turn_ = registry.takeTurn();
+    // One wait in all: a join that waited for a stopped holder leaves only the rest of the limit.
+    const auto limit = std::max(ProcessRegistry::turnLimit - registry.ownJoinWait(), std::chrono::milliseconds(0));
+    turn_ = registry.takeTurn(limit);
     if (turn_.timedOut())
-        reportDiagnostic("The registry of running instances in " + registry.folder().value_or(std::string()) +
-                         " stayed locked for " + std::to_string(ProcessRegistry::turnLimit.count()) +
-                         " ms (an instance may be stopped inside its launch); this launch decides from the "
-                         "entries it can read.");
+        reportDiagnostic(ProcessRegistry::diagnosticLabel,
+                         "The registry of running instances in " + registry.folder().value_or(std::string()) +
+                             " stayed locked for " + std::to_string(ProcessRegistry::turnLimit.count()) +
+                             " ms (an instance may be stopped inside its launch); this launch decides from the "
+                             "entries it can read and the running instances it finds.");
     count(bundleIdentifier, observerArgument);
 }
 
@@ -58,19 +62,43 @@ void LaunchTurn::count(const std::string& bundleIdentifier, const std::string& o
     auto& registry = ProcessRegistry::shared();
     const pid_t self = ::getpid();
     const pid_t parent = ::getppid();
-    auto members = registry.members(bundleIdentifier);
+    const auto own = RunningApplicationRegistry::ownProcess();
+    const std::uint64_t ownStart = own ? own->startTime : processStartTime(self).value_or(0);
+    // Joined before this launch, by the registry's order when both have one there, else started
+    // before it (the lower identifier first within one clock tick).
+    const auto earlier = [&](const ProcessRegistry::Member& member, bool sameRegistry) {
+        if (sameRegistry && own && member.process.launchOrder != own->launchOrder)
+            return member.process.launchOrder < own->launchOrder;
+        if (member.process.startTime != ownStart) return member.process.startTime < ownStart;
+        return member.process.pid < self;
+    };
+
+    struct Counted {
+        ProcessRegistry::Member member;
+        bool earlier = true;
+        bool claimable = false;
+    };
+    std::vector<Counted> members;
+    for (auto& member : registry.members(bundleIdentifier)) {
+        const bool before = earlier(member, true);
+        // Only a lone observer in the registry this instance records in learns that it was taken.
+        members.push_back({std::move(member), before, true});
+    }
     std::vector<std::string> doubts;
     if (registry.folder() && !registry.readable()) {
-        reportDiagnostic("The registry of running instances in " + *registry.folder() +
-                         " cannot be read now; the instances seen before still count.");
+        reportDiagnostic(ProcessRegistry::diagnosticLabel,
+                         "The registry of running instances in " + *registry.folder() +
+                             " cannot be read now; the instances seen before still count.");
         doubts.push_back(*registry.folder() + " cannot be read");
     }
     if (!registry.folder()) doubts.push_back("no place for it works");
     if (turn_.timedOut()) doubts.push_back("its lock was not had in time");
-    if (registry.chosenInDoubt()) doubts.push_back("its folder is new or a place preferred to it was passed over");
+    if (registry.chosenInDoubt())
+        doubts.push_back(
+            "its folder is new, or a place preferred to it (a private runtime folder among them) was passed over");
 
     std::set<pid_t> seen;
-    for (const auto& member : members) seen.insert(member.process.pid);
+    for (const auto& counted : members) seen.insert(counted.member.process.pid);
     // Instances whose folder turned unusable (full, read-only) while they ran are still there,
     // where this launch would no longer choose to be.
     for (const auto& folder : ProcessRegistry::candidateFolders()) {
@@ -79,7 +107,10 @@ void LaunchTurn::count(const std::string& bundleIdentifier, const std::string& o
         if (::lstat(folder.c_str(), &info) != 0) continue;
         ProcessRegistry other(folder, true);
         for (auto& member : other.members(bundleIdentifier))
-            if (seen.insert(member.process.pid).second) members.push_back(std::move(member));
+            if (seen.insert(member.process.pid).second) {
+                const bool before = earlier(member, false);
+                members.push_back({std::move(member), before, false});
+            }
         if (!other.readable()) doubts.push_back(folder + " cannot be read");
     }
     if (!doubts.empty()) {
@@ -101,38 +132,46 @@ void LaunchTurn::count(const std::string& bundleIdentifier, const std::string& o
         std::string reasons;
         for (const auto& doubt : doubts) reasons += (reasons.empty() ? "" : "; ") + doubt;
         if (!outside.empty())
-            reportDiagnostic("The registry of running instances may not hold every instance (" + reasons + "); " +
-                             std::to_string(outside.size()) +
-                             " running instance(s) that started earlier were found outside it and count too.");
-        for (auto& member : outside) members.push_back(std::move(member));
+            reportDiagnostic(ProcessRegistry::diagnosticLabel,
+                             "The registry of running instances may not hold every instance (" + reasons + "); " +
+                                 std::to_string(outside.size()) +
+                                 " running instance(s) that started earlier were found outside it and count too.");
+        for (auto& member : outside) members.push_back({std::move(member), true, false});
     }
     std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) {
-        return a.process.launchOrder < b.process.launchOrder;
+        return a.member.process.launchOrder < b.member.process.launchOrder;
     });
     // The parent, when it is an instance of this bundle: the main instance that launched this
     // observer, or the observer that relaunched this main instance. Checked directly when the
-    // registry does not hold it.
-    const auto isParent = [parent](const ProcessRegistry::Member& member) { return member.process.pid == parent; };
-    if (parent > 1 && std::none_of(members.begin(), members.end(), isParent))
-        if (auto inspected = ProcessRegistry::inspect(parent, bundleIdentifier)) members.insert(members.begin(), *inspected);
+    // registry does not hold it; when it cannot be recognised as the bundle (it runs under a tool
+    // such as valgrind, or its bundle was replaced on disk), the launcher variable still names it.
+    const auto isParent = [parent](const Counted& counted) { return counted.member.process.pid == parent; };
+    const auto named = namedLauncher();
+    if (parent > 1 && std::none_of(members.begin(), members.end(), isParent)) {
+        auto inspected = ProcessRegistry::inspect(parent, bundleIdentifier);
+        const auto bundle = Bundle::main();
+        if (!inspected && named && named->pid == parent && bundle)
+            inspected = ProcessRegistry::identify(parent, named->startTime, bundleIdentifier, bundle->path());
+        if (inspected) members.insert(members.begin(), {std::move(*inspected), true, false});
+    }
 
     std::vector<LaunchCensus::Instance> instances;
     std::map<pid_t, std::shared_ptr<RunningApplication>> applications;
-    for (const auto& member : members) {
-        instances.push_back({member.process.pid, member.role, member.observer});
+    for (const auto& [member, before, claimable] : members) {
+        instances.push_back({member.process.pid, member.role, member.observer, member.observerStartTime,
+                             member.process.startTime, before, claimable});
         applications[member.process.pid] = RunningApplicationRegistry::forRegisteredProcess(member);
     }
     const auto launcher = std::find_if(members.begin(), members.end(), isParent);
     if (launcher != members.end()) launcher_ = applications[parent];
-    // The instance that launched this one ended before this count (it crashed at its start, say):
-    // its end is what an observer exists for, not a first start.
-    if (const auto named = namedLauncher(); named && !launcher_ && named->pid != self &&
-                                            processStartTime(named->pid) != named->startTime) {
+    // The instance that launched this one ended before this count (it crashed at its start, say;
+    // it may not have been reaped yet): its end is what an observer exists for, not a first start.
+    if (named && !launcher_ && named->pid != self && !processRuns(named->pid, named->startTime)) {
         launcherEnded_ = true;
         launcher_ = RunningApplicationRegistry::forEndedProcess(named->pid, bundleIdentifier, named->startTime);
     }
 
-    const auto census = LaunchCensus::count(instances, self, launcher != members.end() ? parent : 0);
+    const auto census = LaunchCensus::count(instances, self, launcher != members.end() ? parent : 0, ownStart);
     for (const auto& counted : census.others)
         others_.push_back({counted.pid != 0 ? applications[counted.pid] : nullptr, counted.role});
     if (census.loneObserver != 0) loneObserver_ = applications[census.loneObserver];
@@ -142,11 +181,17 @@ void LaunchTurn::settle(InstanceRole role) {
     if (settled_) return;
     settled_ = true;
     std::shared_ptr<RunningApplication> claimed = role == InstanceRole::main ? loneObserver_ : nullptr;
-    if (const auto own = RunningApplicationRegistry::ownProcess()) {
-        const std::optional<pid_t> observer =
-            role == InstanceRole::main ? std::optional(claimed ? claimed->processIdentifier() : 0) : std::nullopt;
+    const auto own = RunningApplicationRegistry::ownProcess();
+    // The lone observer learns that it was taken from this entry alone: one that cannot be written
+    // claims nothing, and this main instance launches an observer of its own.
+    if (claimed && (!own || !ProcessRegistry::shared().record(*own, role, claimed->processIdentifier(),
+                                                              claimed->launchTime())))
+        claimed = nullptr;
+    if (own && !claimed) {
+        const std::optional<pid_t> observer = role == InstanceRole::main ? std::optional<pid_t>(0) : std::nullopt;
         if (!ProcessRegistry::shared().record(*own, role, observer))
-            reportDiagnostic("The registry of running instances cannot record this instance's role; "
+            reportDiagnostic(ProcessRegistry::diagnosticLabel,
+                             "The registry of running instances cannot record this instance's role; "
                              "instances launched later may not count it.");
     }
     InstanceRoles::settled(role, std::move(claimed));

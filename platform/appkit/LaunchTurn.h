@@ -8,9 +8,11 @@
 // The count reads every place the registry may be in that exists and can be read, so instances
 // whose folder turned unusable (full, read-only) while they ran still count. When the registry
 // cannot be trusted to hold everyone (its lock was not had within its time limit, a preferred
-// place was passed over, the folder had to be made, or a place could not be read), the running
-// processes of the bundle that started before this one are looked up directly as well, their role
-// told by their arguments. Each reason is logged. Main thread.
+// place was passed over, a private runtime folder among them, the folder had to be made, or a
+// place could not be read), the running processes of the bundle that started before this one are
+// looked up directly as well, their role told by their arguments. Each reason is logged. A process
+// is named by its identifier and start time throughout, and one that ended but was not reaped yet
+// (a zombie) no longer runs. Main thread.
 #include "platform/appkit/InstanceRole.h"
 #include "platform/appkit/ProcessRegistry.h"
 
@@ -36,8 +38,8 @@ public:
     // that happened before it could look.
     static constexpr const char* launcherVariable = "VELMORA_LAUNCHER";
 
-    // Joins the registry when this process has not yet, then waits (at most
-    // ProcessRegistry::turnLimit) for its turn and counts. A process found outside every registry
+    // Joins the registry when this process has not yet, then waits for its turn and counts: at most
+    // ProcessRegistry::turnLimit in all, the join's wait included. A process found outside every registry
     // counts as an observer when `observerArgument` is one of its arguments, else as a main
     // instance.
     explicit LaunchTurn(const std::string& bundleIdentifier, const std::string& observerArgument = {});
@@ -47,9 +49,10 @@ public:
 
     // The other instances as a start-up decision counts them, in the order they joined: each main
     // instance followed by its observer (unless this process is that observer), then the observers
-    // no main instance names. Instances without a role yet, and those that asked to quit, are not
-    // counted. The instance that launched this process counts as a main instance even when it
-    // could not record its role (or no registry can be used).
+    // no main instance names (see LaunchCensus). Those that asked to quit are not counted. The
+    // instance that launched this process counts as a main instance even when it could not record
+    // its role (or no registry can be used, or it cannot be recognised as the bundle: the launcher
+    // variable names it).
     const std::vector<Other>& others() const { return others_; }
     // The instance of our bundle that launched this process, while it runs (whatever its role); when
     // it ended before this count, an application that has terminated (launcherEnded()); null when
@@ -57,12 +60,14 @@ public:
     const std::shared_ptr<RunningApplication>& launcher() const { return launcher_; }
     // The instance that launched this process has ended already.
     bool launcherEnded() const { return launcherEnded_; }
-    // The first observer that no main instance names: the one a new main instance adopts.
+    // The first observer that no main instance names and that is in the registry this instance
+    // records in (so it learns of its adoption): the one a new main instance adopts.
     const std::shared_ptr<RunningApplication>& loneObserver() const { return loneObserver_; }
 
     // Records the role in this process's entry and ends the turn; later calls do nothing. A main
-    // instance takes the lone observer as its own (InstanceRoles::claimedObserver()), else its
-    // observer counts as being launched until InstanceRoles::recordObserver().
+    // instance takes the lone observer as its own (InstanceRoles::claimedObserver()) when that
+    // claim can be recorded, else its observer counts as being launched until
+    // InstanceRoles::recordObserver().
     void settle(InstanceRole role);
 
 private:

@@ -137,12 +137,15 @@ ProcessRegistry::Turn::Turn(const std::string& folder, std::chrono::milliseconds
     if (fd_ < 0) return;
     // flock() has no time limit of its own: the lock is tried, and tried again after a pause
     // that grows to a few milliseconds, until the limit.
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + limit;
     auto pause = std::chrono::microseconds(200);
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (errno != EWOULDBLOCK || now >= deadline) {
             timedOut_ = errno == EWOULDBLOCK;
+            waited_ = std::chrono::duration_cast<std::chrono::milliseconds>(now - start);
             ::close(fd_);
             fd_ = -1;
             return;
@@ -150,6 +153,7 @@ ProcessRegistry::Turn::Turn(const std::string& folder, std::chrono::milliseconds
         std::this_thread::sleep_for(pause);
         pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
     }
+    waited_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
 ProcessRegistry::Turn::~Turn() {
@@ -157,13 +161,16 @@ ProcessRegistry::Turn::~Turn() {
 }
 
 ProcessRegistry::Turn::Turn(Turn&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), timedOut_(std::exchange(other.timedOut_, false)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      timedOut_(std::exchange(other.timedOut_, false)),
+      waited_(std::exchange(other.waited_, std::chrono::milliseconds(0))) {}
 
 ProcessRegistry::Turn& ProcessRegistry::Turn::operator=(Turn&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         timedOut_ = std::exchange(other.timedOut_, false);
+        waited_ = std::exchange(other.waited_, std::chrono::milliseconds(0));
     }
     return *this;
 }
@@ -180,12 +187,16 @@ ProcessRegistry& ProcessRegistry::shared() {
             if (folder)
                 message += "; it uses " + *folder + " instead.";
             else
-                message += ". No place for it works: instances cannot see each other, so an observer only "
-                           "watches the instance that launched it and every launch by hand becomes a main instance.";
-            reportDiagnostic(message);
+                message += ". No place for it works: every launch looks for running instances through /proc instead "
+                           "(and tells their roles by their arguments), and an observer watches the instance that "
+                           "launched it.";
+            reportDiagnostic(ProcessRegistry::diagnosticLabel, message);
         }
         auto* chosen = new ProcessRegistry(std::move(folder));
-        chosen->chosenInDoubt_ = !refused.empty() || made;
+        // Without a private runtime folder (none set, as under ssh, su or cron; one not private;
+        // one removed) the place a launch with one would choose was passed over as well: instances
+        // may run there.
+        chosen->chosenInDoubt_ = !refused.empty() || made || !runtimeFolder();
         chosen->keeping_ = true;
         return chosen;
     }();
@@ -233,7 +244,7 @@ ProcessRegistry::~ProcessRegistry() {
 std::optional<BundleProcess> ProcessRegistry::add(pid_t pid) {
     if (!folder_ || readOnly_ || pid <= 0) return std::nullopt;
     const auto before = readProcessStatus(pid);
-    if (!before || before->owner != ::geteuid()) return std::nullopt;
+    if (!before || before->owner != ::geteuid() || before->hasEnded()) return std::nullopt;
     const auto executable = executableOf(pid);
     if (!executable) return std::nullopt;
     const auto bundle = applicationBundleOfExecutable(*executable);
@@ -251,12 +262,14 @@ std::optional<BundleProcess> ProcessRegistry::add(pid_t pid) {
     // The folder may have been cleaned away since it was made.
     if (!restoreLocked()) return std::nullopt;
     Turn turn(*folder_, turnLimit);
+    if (pid == keptProcess_) ownJoinWait_ = turn.waited();
     // A lock not had in time (its holder is stopped) still lets this process join: its entry is
     // one file renamed into place, and an order taken twice only ties two launches.
     if (!turn.held() && !turn.timedOut()) return std::nullopt;
     if (turn.timedOut())
-        reportDiagnostic("The registry of running instances in " + *folder_ + " stayed locked for " +
-                         std::to_string(turnLimit.count()) + " ms; this instance joins without its turn.");
+        reportDiagnostic(ProcessRegistry::diagnosticLabel,
+                         "The registry of running instances in " + *folder_ + " stayed locked for " +
+                             std::to_string(turnLimit.count()) + " ms; this instance joins without its turn.");
     const auto existing = readSmallFile(*folder_ + "/" + entry.fileName());
     const auto joined = existing ? RegistryEntry::parse(*existing) : std::nullopt;
     if (joined && joined->fileName() == entry.fileName() && joined->bundleIdentifier == entry.bundleIdentifier &&
@@ -310,11 +323,13 @@ bool ProcessRegistry::restoreLocked() {
     return written;
 }
 
-bool ProcessRegistry::record(const BundleProcess& process, InstanceRole role, std::optional<pid_t> observer) {
+bool ProcessRegistry::record(const BundleProcess& process, InstanceRole role, std::optional<pid_t> observer,
+                             std::optional<std::uint64_t> observerStartTime) {
     if (!folder_ || readOnly_ || process.pid <= 0) return false;
     RegistryEntry entry{process.pid, process.startTime, process.launchOrder, process.bundleIdentifier, process.bundlePath};
     entry.role = role;
     if (role == InstanceRole::main) entry.observer = observer;
+    if (role == InstanceRole::main && observer && *observer > 0) entry.observerStartTime = observerStartTime;
     std::lock_guard lock(mutex_);
     if (process.pid == keptProcess_) {
         // Kept even when it cannot be written now: it is written when the folder comes back.
@@ -391,9 +406,10 @@ public:
             }
             // Said once per loss, not on every look while the place stays unusable.
             if (!restored && !reported)
-                reportDiagnostic("The registry of running instances in " + folder +
-                                 " went away and cannot be made again with this instance's entry; launches "
-                                 "look for running instances by other means meanwhile.");
+                reportDiagnostic(ProcessRegistry::diagnosticLabel,
+                                 "The registry of running instances in " + folder +
+                                     " went away and cannot be made again with this instance's entry; launches "
+                                     "look for running instances by other means meanwhile.");
             reported = !restored;
         }
     }
@@ -553,8 +569,9 @@ std::optional<ProcessRegistry::Member> ProcessRegistry::check(const std::string&
     // The pidfd first: once the start time matches after it was opened, it holds that very process.
     auto handle = ProcessHandle::open(entry->pid);
     const auto status = handle ? readProcessStatus(entry->pid) : std::nullopt;
-    if (!status || status->startTime != entry->startTime) {
-        // That process is gone (its identifier may name another one by now).
+    if (!status || status->startTime != entry->startTime || status->hasEnded() || handle->hasExited()) {
+        // That process is gone (its identifier may name another one by now), or ended and waits to
+        // be reaped: a zombie has no executable left to check, and runs no more.
         removeFile(name);
         return std::nullopt;
     }
@@ -568,7 +585,7 @@ std::optional<ProcessRegistry::Member> ProcessRegistry::check(const std::string&
         return std::nullopt;
     }
     return Member{BundleProcess{entry->pid, entry->startTime, entry->launchOrder, entry->bundlePath, entry->bundleIdentifier},
-                  handle, entry->role, entry->observer};
+                  handle, entry->role, entry->observer, entry->observerStartTime};
 }
 
 std::vector<ProcessRegistry::Found> ProcessRegistry::earlierProcesses(const std::string& bundleIdentifier) {
@@ -586,7 +603,7 @@ std::vector<ProcessRegistry::Found> ProcessRegistry::earlierProcesses(const std:
         if (pid == self) continue;
         // One small read for most processes: someone else's, or started after this one.
         const auto status = readProcessStatus(pid);
-        if (!status || status->owner != ::geteuid()) continue;
+        if (!status || status->owner != ::geteuid() || status->hasEnded()) continue;
         if (status->startTime > *ownStart || (status->startTime == *ownStart && pid > self)) continue;
         earlier.push_back(pid);
     }
@@ -611,11 +628,23 @@ std::vector<ProcessRegistry::Found> ProcessRegistry::earlierProcesses(const std:
     return found;
 }
 
+std::optional<ProcessRegistry::Member> ProcessRegistry::identify(pid_t pid, std::uint64_t startTime,
+                                                                const std::string& bundleIdentifier,
+                                                                const std::string& bundlePath) {
+    auto handle = ProcessHandle::open(pid);
+    const auto status = handle ? readProcessStatus(pid) : std::nullopt;
+    // The pidfd was opened first: with the start time matching after it, it holds that process.
+    if (!status || status->owner != ::geteuid() || status->startTime != startTime || status->hasEnded() ||
+        handle->hasExited())
+        return std::nullopt;
+    return Member{BundleProcess{pid, startTime, 0, bundlePath, bundleIdentifier}, handle};
+}
+
 std::optional<ProcessRegistry::Member> ProcessRegistry::inspect(pid_t pid, const std::string& bundleIdentifier) {
     if (pid <= 0) return std::nullopt;
     auto handle = ProcessHandle::open(pid);
     const auto before = handle ? readProcessStatus(pid) : std::nullopt;
-    if (!before || before->owner != ::geteuid()) return std::nullopt;
+    if (!before || before->owner != ::geteuid() || before->hasEnded()) return std::nullopt;
     const auto executable = executableOf(pid);
     const auto bundle = executable ? applicationBundleOfExecutable(*executable) : std::nullopt;
     if (!bundle || applicationBundleIdentifier(*bundle) != bundleIdentifier) return std::nullopt;

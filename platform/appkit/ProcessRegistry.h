@@ -15,7 +15,9 @@
 #include "platform/appkit/BundleProcesses.h"
 #include "platform/appkit/InstanceRole.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,7 +37,11 @@ public:
         std::shared_ptr<ProcessHandle> handle;  // opened when the entry was checked
         InstanceRole role = InstanceRole::undecided;
         std::optional<pid_t> observer = std::nullopt;  // a main instance's: 0 while it is being launched
+        std::optional<std::uint64_t> observerStartTime = std::nullopt;  // that observer's, when recorded
     };
+
+    // The label of the registry's messages in the log.
+    static constexpr const char* diagnosticLabel = "ProcessRegistry";
 
     // How long a launch or a join waits for the folder's lock. An instance stopped inside its
     // turn (SIGSTOP, a debugger) must not block every later launch; past this the launch decides
@@ -54,10 +60,13 @@ public:
         Turn& operator=(Turn&& other) noexcept;
         bool held() const { return fd_ >= 0; }
         bool timedOut() const { return timedOut_; }
+        // How long it waited for the lock.
+        std::chrono::milliseconds waited() const { return waited_; }
 
     private:
         int fd_ = -1;
         bool timedOut_ = false;
+        std::chrono::milliseconds waited_{0};
     };
 
     // A running process of our bundle found outside every registry (see earlierProcesses()).
@@ -95,8 +104,9 @@ public:
 
     const std::optional<std::string>& folder() const { return folder_; }
     // Whether the choice of the shared registry's folder found its place in doubt: a place
-    // preferred to it was passed over, or the folder had to be made (it is new, or was removed
-    // while instances ran). Other registries: false.
+    // preferred to it was passed over (the user's runtime folder too, when there is no private one
+    // to use), or the folder had to be made (it is new, or was removed while instances ran).
+    // Other registries: false.
     bool chosenInDoubt() const { return chosenInDoubt_; }
 
     // Enters a running process of this user whose executable lies directly in X.app/Contents/MacOS/
@@ -107,10 +117,14 @@ public:
     // Removes the entry of that process, if any.
     void remove(const BundleProcess& process);
     // Rewrites the entry of a process entered before with its role (and, for a main instance, its
-    // observer). False when it cannot be written.
-    bool record(const BundleProcess& process, InstanceRole role, std::optional<pid_t> observer);
+    // observer with that observer's start time). False when it cannot be written.
+    bool record(const BundleProcess& process, InstanceRole role, std::optional<pid_t> observer,
+                std::optional<std::uint64_t> observerStartTime = std::nullopt);
     // Waits at most `limit` for the folder's lock (see Turn). Not held without a folder.
     Turn takeTurn(std::chrono::milliseconds limit = turnLimit) const;
+    // How long the kept process's join waited for the lock: a launch waits at most turnLimit in
+    // all, not once to join and again for its turn.
+    std::chrono::milliseconds ownJoinWait() const { return ownJoinWait_.load(); }
 
     // The running, checked members with that bundle identifier, by ascending process identifier.
     std::vector<Member> members(const std::string& bundleIdentifier);
@@ -122,6 +136,11 @@ public:
     // A running process of this user with that bundle identifier, checked as an entry would be but
     // without one (it has no role): for a process the registry cannot hold or has not seen.
     static std::optional<Member> inspect(pid_t pid, const std::string& bundleIdentifier);
+    // A running process of this user named by its identifier and start time, whatever its
+    // executable (an instance run under a tool, or from a bundle replaced since): taken to be of
+    // the bundle at `bundlePath`, for a launcher that named itself. None when it has ended.
+    static std::optional<Member> identify(pid_t pid, std::uint64_t startTime, const std::string& bundleIdentifier,
+                                          const std::string& bundlePath);
     // The running processes of this user with that bundle identifier that started before this
     // one, found by reading /proc: for a launch that cannot trust the registry's folder (it was
     // passed over, made anew, or its lock not had). Costly; never on a lookup.
@@ -153,6 +172,7 @@ private:
     const pid_t keptProcess_;
     bool chosenInDoubt_ = false;
     bool keeping_ = false;
+    std::atomic<std::chrono::milliseconds> ownJoinWait_{std::chrono::milliseconds(0)};
     std::mutex mutex_;
     // The kept process's entries (by file name, with their text), written again when lost.
     std::map<std::string, std::string> ownEntries_;

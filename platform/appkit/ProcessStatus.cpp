@@ -42,6 +42,15 @@ std::optional<std::uint64_t> parseProcessStartTime(std::string_view statusLine) 
     }
 }
 
+std::optional<char> parseProcessState(std::string_view statusLine) {
+    const auto close = statusLine.rfind(')');
+    if (close == std::string_view::npos || close + 2 >= statusLine.size() || statusLine[close + 1] != ' ')
+        return std::nullopt;
+    const char state = statusLine[close + 2];
+    if (state == ' ' || state == '\n') return std::nullopt;
+    return state;
+}
+
 std::optional<ProcessStatus> readProcessStatus(pid_t pid) {
     if (pid <= 0) return std::nullopt;
     char path[32];
@@ -64,15 +73,22 @@ std::optional<ProcessStatus> readProcessStatus(pid_t pid) {
     if (::fstat(fd, &info) != 0) failed = true;
     ::close(fd);
     if (failed) return std::nullopt;
-    const auto startTime = parseProcessStartTime(std::string_view(buffer, length));
-    if (!startTime) return std::nullopt;
-    return ProcessStatus{*startTime, info.st_uid};
+    const std::string_view line(buffer, length);
+    const auto startTime = parseProcessStartTime(line);
+    const auto state = parseProcessState(line);
+    if (!startTime || !state) return std::nullopt;
+    return ProcessStatus{*startTime, info.st_uid, *state};
 }
 
 std::optional<std::uint64_t> processStartTime(pid_t pid) {
     const auto status = readProcessStatus(pid);
     if (!status) return std::nullopt;
     return status->startTime;
+}
+
+bool processRuns(pid_t pid, std::uint64_t startTime) {
+    const auto status = readProcessStatus(pid);
+    return status && status->startTime == startTime && !status->hasEnded();
 }
 
 } // namespace platform

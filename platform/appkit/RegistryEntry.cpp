@@ -30,7 +30,10 @@ std::string RegistryEntry::text() const {
            "\norder=" + std::to_string(launchOrder) + "\nidentifier=" + bundleIdentifier +
            "\npath=" + bundlePath + "\n";
     if (role != InstanceRole::undecided) out += "role=" + std::string(instanceRoleText(role)) + "\n";
-    if (role == InstanceRole::main && observer) out += "observer=" + std::to_string(*observer) + "\n";
+    if (role == InstanceRole::main && observer) {
+        out += "observer=" + std::to_string(*observer) + "\n";
+        if (observerStartTime) out += "observerStart=" + std::to_string(*observerStartTime) + "\n";
+    }
     return out;
 }
 
@@ -46,7 +49,7 @@ bool RegistryEntry::isEntryName(std::string_view name) {
 std::optional<RegistryEntry> RegistryEntry::parse(std::string_view text) {
     if (text.size() > maximumSize) return std::nullopt;
     std::optional<std::uint64_t> pid, start, order;
-    std::optional<std::uint64_t> observer;
+    std::optional<std::uint64_t> observer, observerStart;
     std::optional<std::string_view> identifier, path;
     std::optional<InstanceRole> role;
     while (!text.empty()) {
@@ -80,6 +83,9 @@ std::optional<RegistryEntry> RegistryEntry::parse(std::string_view text) {
         } else if (key == "observer" && !observer) {
             observer = parseDecimal(value);
             if (!observer || *observer > static_cast<std::uint64_t>(INT_MAX)) return std::nullopt;
+        } else if (key == "observerStart" && !observerStart) {
+            observerStart = parseDecimal(value);
+            if (!observerStart) return std::nullopt;
         } else {
             return std::nullopt;
         }
@@ -87,9 +93,11 @@ std::optional<RegistryEntry> RegistryEntry::parse(std::string_view text) {
     if (!pid || !start || !order || !identifier || !path) return std::nullopt;
     // Only a main instance keeps an observer.
     if (observer && role != InstanceRole::main) return std::nullopt;
+    if (observerStart && !observer) return std::nullopt;
     RegistryEntry entry{static_cast<pid_t>(*pid), *start, *order, std::string(*identifier), std::string(*path)};
     entry.role = role.value_or(InstanceRole::undecided);
     if (observer) entry.observer = static_cast<pid_t>(*observer);
+    entry.observerStartTime = observerStart;
     return entry;
 }
 

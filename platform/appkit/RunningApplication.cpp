@@ -11,10 +11,13 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Bundle.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -132,8 +135,24 @@ std::shared_ptr<RunningApplication> RunningApplicationRegistry::forLaunchedChild
         RunningApplication::Kind::process, pid, std::move(bundleIdentifier), Url::fileUrl(bundlePath, true), handle,
         startTime, entry ? std::optional(entry->launchOrder) : std::nullopt));
     remember(pid, application, startTime.value_or(0));
-    // Without pidfds the end cannot be watched.
-    if (!handle) return application;
+    // Without pidfds (a tool such as valgrind may not pass them on) a thread of its own waits for
+    // the child's end; until it is reaped the child is signalled by number, so that a quit still
+    // ends its observer and hears that it did.
+    if (!handle) {
+        application->unreapedChild_ = true;
+        std::thread([application = std::weak_ptr<RunningApplication>(application), pid, entry] {
+            siginfo_t info{};
+            while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {}
+            if (auto held = application.lock()) {
+                std::lock_guard lock(held->childMutex_);
+                held->unreapedChild_ = false;
+            }
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+            if (entry) ProcessRegistry::shared().remove(*entry);
+            reportEnded(application);
+        }).detach();
+        return application;
+    }
     std::weak_ptr<RunningApplication> weak = application;
     ProcessWatcher::shared().watch(handle, true, [weak, entry] {
         if (entry) ProcessRegistry::shared().remove(*entry);
@@ -268,7 +287,11 @@ bool RunningApplication::forceTerminate() {
 }
 
 bool RunningApplication::signal(int signalNumber) {
-    if (pid_ <= 0 || !process_) return false;
+    if (pid_ <= 0) return false;
+    if (!process_) {
+        std::lock_guard lock(childMutex_);
+        return unreapedChild_ && ::kill(pid_, signalNumber) == 0;
+    }
     return process_->sendSignal(signalNumber);
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -86,6 +87,10 @@ private:
     const std::shared_ptr<ProcessHandle> process_;  // real processes: the pidfd
     const std::optional<std::uint64_t> launchTime_;
     const std::optional<std::uint64_t> launchOrder_;
+    // A child this process started without a pidfd, until it is reaped: its identifier cannot name
+    // another process before that, so it is signalled by number. Guarded by childMutex_.
+    bool unreapedChild_ = false;
+    std::mutex childMutex_;
     std::atomic<bool> terminated_{false};
 };
 

@@ -10,7 +10,7 @@ namespace {
 
 struct HandlerSlot {
     std::mutex mutex;
-    std::shared_ptr<const DiagnosticHandler> handler;
+    std::shared_ptr<const LabelledDiagnosticHandler> handler;
 };
 
 HandlerSlot& slot() {
@@ -20,23 +20,37 @@ HandlerSlot& slot() {
 
 } // namespace
 
-void setDiagnosticHandler(DiagnosticHandler handler) {
-    auto installed = handler ? std::make_shared<const DiagnosticHandler>(std::move(handler)) : nullptr;
+void setLabelledDiagnosticHandler(LabelledDiagnosticHandler handler) {
+    auto installed = handler ? std::make_shared<const LabelledDiagnosticHandler>(std::move(handler)) : nullptr;
     std::lock_guard lock(slot().mutex);
     slot().handler = std::move(installed);
 }
 
+void setDiagnosticHandler(DiagnosticHandler handler) {
+    if (!handler) {
+        setLabelledDiagnosticHandler({});
+        return;
+    }
+    setLabelledDiagnosticHandler(LabelledDiagnosticHandler(
+        [plain = std::move(handler)](const std::string&, const std::string& message) { plain(message); }));
+}
+
 void reportDiagnostic(const std::string& message) {
-    std::shared_ptr<const DiagnosticHandler> handler;
+    reportDiagnostic(userDefaultsDiagnosticLabel, message);
+}
+
+void reportDiagnostic(const std::string& label, const std::string& message) {
+    std::shared_ptr<const LabelledDiagnosticHandler> handler;
     {
         std::lock_guard lock(slot().mutex);
         handler = slot().handler;
     }
     if (handler) {
-        (*handler)(message);
+        (*handler)(label, message);
         return;
     }
-    std::fprintf(stderr, "%s\n", message.c_str());
+    // As the log would show it: before the log exists (a launch's first moments) too.
+    std::fprintf(stderr, "%s:\t%s\n", label.c_str(), message.c_str());
 }
 
 } // namespace platform

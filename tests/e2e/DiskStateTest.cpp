@@ -80,20 +80,27 @@ protected:
             environment, bundle.stderrPath(name));
     }
 
-    // Starts the application by hand in the namespace `inside` runs in.
-    std::unique_ptr<AppProcess> startBeside(const AppProcess& inside, const std::string& name,
+    // Starts the application by hand in the namespace `inside` (a process) runs in.
+    std::unique_ptr<AppProcess> startBeside(pid_t inside, const std::string& name,
                                             const std::map<std::string, std::string>& environment) {
         return std::make_unique<AppProcess>(
             nsenterTool,
-            std::vector<std::string>{"-t", std::to_string(inside.pid()), "-U", "-m", "--preserve-credentials", "--",
+            std::vector<std::string>{"-t", std::to_string(inside), "-U", "-m", "--preserve-credentials", "--",
                                      bundle.executable().string(), "--skipApplicationFolderCheck"},
             environment, bundle.stderrPath(name));
     }
+    std::unique_ptr<AppProcess> startBeside(const AppProcess& inside, const std::string& name,
+                                            const std::map<std::string, std::string>& environment) {
+        return startBeside(inside.pid(), name, environment);
+    }
 
     // Runs `command` (a shell command line, "$0" being `argument`) in the namespace `inside` runs in.
-    bool runBeside(const AppProcess& inside, const std::string& command, const std::string& argument) {
-        return run(nsenterTool + " -t " + std::to_string(inside.pid()) + " -U -m --preserve-credentials -- sh -c " +
+    bool runBeside(pid_t inside, const std::string& command, const std::string& argument) {
+        return run(nsenterTool + " -t " + std::to_string(inside) + " -U -m --preserve-credentials -- sh -c " +
                    quoted(command) + " " + quoted(argument));
+    }
+    bool runBeside(const AppProcess& inside, const std::string& command, const std::string& argument) {
+        return runBeside(inside.pid(), command, argument);
     }
 
 
@@ -185,6 +192,48 @@ INSTANTIATE_TEST_SUITE_P(
                                    "rm -rf \"$0/velmora-processes\"; echo x > \"$0/velmora-processes\" "
                                    "2>/dev/null; true"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The main instance crashed (its observer shows the form), then the registry folder turned
+// read-only. A launch by hand reads the lone observer there but cannot record that it takes it up,
+// and the observer would never hear of it: it keeps the observer it launches, which watches it and
+// shows the form when it crashes in turn.
+TEST_F(DiskState, AfterACrashALaunchThatCannotReachTheLoneObserverKeepsItsOwn) {
+    const fs::path runtime = bundle.folder() / "runtime";
+    auto environment = bundle.environment();
+    environment["XDG_RUNTIME_DIR"] = runtime.string();
+    auto app = startInPrivateTmpfs("main", runtime, 64, "true", environment);
+    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(launched) << bundle.stderrOf("main");
+    const pid_t lone = pidInTraceLine(*launched);
+    ASSERT_TRUE(bundle.watchProcesses(startTimeout, [&] { return observerWatches("main", app->pid()); }))
+        << bundle.stderrOf("main");
+    app->signal(SIGKILL);
+    app->waitForExit(exitTimeout);
+    ASSERT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout));
+    ASSERT_TRUE(runBeside(lone, "mount -o remount,ro \"$0\"", runtime.string()));
+
+    auto next = startBeside(lone, "next", environment);
+    const auto own = next->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(own) << bundle.stderrOf("next");
+    const pid_t ownObserver = pidInTraceLine(*own);
+    ASSERT_TRUE(bundle.watchProcesses(startTimeout, [&] { return observerWatches("next", next->pid()); }, 3))
+        << bundle.stderrOf("next");
+    bundle.watchProcesses(watchedFor, [] { return false; }, 3);
+    std::vector<pid_t> running;
+    for (const auto& process : bundle.processes()) running.push_back(process.pid);
+    std::sort(running.begin(), running.end());
+    std::vector<pid_t> expected{lone, next->pid(), ownObserver};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(running, expected);
+    EXPECT_EQ(bundle.stderrOf("main").find("taken up by the main instance"), std::string::npos);
+
+    next->signal(SIGKILL);
+    next->waitForExit(exitTimeout);
+    EXPECT_TRUE(next->waitForLine("showing feedback form (crash mode)", startTimeout))
+        << ::testing::PrintToString(next->lines());
+    for (const pid_t observer : {lone, ownObserver}) ::kill(observer, SIGTERM);
+    EXPECT_TRUE(bundle.watchProcesses(exitTimeout, [&] { return bundle.processes().empty(); }, 3));
+}
 
 // An instance stopped inside its launch turn holds the registry's lock (here the test holds it):
 // launches wait a few seconds, then decide from what they can see, and say why.

@@ -1,7 +1,9 @@
 // A registry of running instances that cannot live where it should (a plain file in the way, a
 // read-only runtime folder) moves to a private place that works, and says so: the instance and its
 // observer still see each other, so no chain of launches grows, and a further launch still finds
-// both and quits.
+// both and quits. So does a launch that has no private runtime folder while a pair runs in one and
+// the fallback folder in /tmp exists from earlier launches: it passed the runtime folder over, so
+// it looks through /proc.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
 #include "tests/e2e/TraceLines.h"
@@ -92,6 +94,88 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::permissions(runtime, fs::perms::owner_read | fs::perms::owner_exec);
                      return runtime.string();
                  }}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+struct PassedOver {
+    std::string name;
+    // Gives the XDG_RUNTIME_DIR of a launch by hand, given the pair's runtime folder.
+    std::function<std::string(const fs::path& runtime)> prepare;
+};
+
+class RuntimeFolderLaunch : public ::testing::Test {
+protected:
+    std::unique_ptr<AppProcess> start(const std::string& name, const std::string& runtimeFolder) {
+        auto environment = bundle.environment();
+        // Empty reads as unset.
+        environment["XDG_RUNTIME_DIR"] = runtimeFolder;
+        return std::make_unique<AppProcess>(bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
+                                            environment, bundle.stderrPath(name));
+    }
+
+    AppBundleCopy bundle{".passedover" + std::to_string(::getpid())};
+};
+
+class RuntimeFolderPassedOver : public RuntimeFolderLaunch, public ::testing::WithParamInterface<PassedOver> {};
+
+TEST_P(RuntimeFolderPassedOver, ALaunchByHandStillFindsThePairAndQuits) {
+    // The fallback place as an earlier launch without a runtime folder left it: it is not new.
+    const fs::path fallback = "/tmp/velmora-" + std::to_string(::geteuid());
+    std::error_code ignored;
+    fs::create_directory(fallback, ignored);
+    fs::create_directory(fallback / "processes", ignored);
+    ASSERT_TRUE(fs::is_directory(fallback / "processes"));
+
+    const fs::path runtime = bundle.folder() / "runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    auto app = start("main", runtime.string());
+    const auto watching = "ObserverApp:\twatching the main instance (pid " + std::to_string(app->pid()) + ")";
+    ASSERT_TRUE(bundle.watchProcesses(startTimeout, [&] { return bundle.stderrOf("main").find(watching) != std::string::npos; }))
+        << bundle.stderrOf("main");
+
+    auto third = start("third", GetParam().prepare(runtime));
+    std::optional<int> status;
+    EXPECT_TRUE(bundle.watchProcesses(startTimeout, [&] { return (status = third->waitForExit(0ms)).has_value(); }, 3));
+    EXPECT_EQ(status, 0) << bundle.stderrOf("third");
+    EXPECT_FALSE(third->waitForLine("--observerMode, hidden", 0ms)) << "launched an observer";
+    // Said once, under the registry's own label.
+    EXPECT_NE(bundle.stderrOf("third").find("ProcessRegistry:\tThe registry of running instances may not hold every "
+                                            "instance"),
+              std::string::npos)
+        << bundle.stderrOf("third");
+    EXPECT_NE(bundle.stderrOf("third").find("2 running instance(s) that started earlier were found outside it"),
+              std::string::npos)
+        << bundle.stderrOf("third");
+    bundle.watchProcesses(watchedFor, [] { return false; });
+    EXPECT_EQ(bundle.processes().size(), 2u);
+
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf("main");
+    EXPECT_TRUE(bundle.watchProcesses(exitTimeout, [&] { return bundle.processes().empty(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RuntimeFolders, RuntimeFolderPassedOver,
+    ::testing::Values(PassedOver{"Unset", [](const fs::path&) { return std::string(); }},
+                      PassedOver{"NotPrivate",
+                                 [](const fs::path& runtime) {
+                                     const auto open = runtime.parent_path() / "open-runtime";
+                                     fs::create_directory(open);
+                                     fs::permissions(open, fs::perms::owner_all | fs::perms::group_read |
+                                                               fs::perms::group_exec | fs::perms::others_read |
+                                                               fs::perms::others_exec);
+                                     return open.string();
+                                 }},
+                      PassedOver{"Removed",
+                                 [](const fs::path& runtime) {
+                                     // Moved away first: the running pair writes its entries
+                                     // again for as long as the folder is there.
+                                     const auto gone = runtime.parent_path() / "removed-runtime";
+                                     fs::rename(runtime, gone);
+                                     std::error_code ignored;
+                                     fs::remove_all(gone, ignored);
+                                     return runtime.string();
+                                 }}),
     [](const auto& testCase) { return testCase.param.name; });
 
 } // namespace

@@ -42,10 +42,11 @@ platform::LogFacilityLevel facilityLogLevel(LogLevel level) {
 }
 
 AppLogger::AppLogger() : logger_(makeFacility()) {
-    // The settings store sits below the log; what it finds wrong with the settings file (once per
-    // problem) goes to the application's log under the store's name.
-    platform::setDiagnosticHandler([facility = logger_](const std::string& message) {
-        facility->log(platform::LogFacilityLevel::error, [&] { return "UserDefaults:\t" + message; });
+    // The platform layer sits below the log; what it finds wrong (the settings file, the registry
+    // of running instances; once per problem) goes to the application's log under the name of the
+    // part that found it.
+    platform::setLabelledDiagnosticHandler([facility = logger_](const std::string& label, const std::string& message) {
+        facility->log(platform::LogFacilityLevel::error, [&] { return label + ":\t" + message; });
     });
 }
 

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -110,6 +111,58 @@ TEST_P(ProcessRegistryEndTest, ForgetsAKilledInstanceAndRemovesItsEntry) {
 INSTANTIATE_TEST_SUITE_P(Ends, ProcessRegistryEndTest,
                          ::testing::Values(EndCase{"Reaped", true}, EndCase{"NotYetReaped", false}),
                          [](const auto& testCase) { return testCase.param.name; });
+
+// A process is the one named only by its identifier together with its start time, and runs only
+// until it ends: killed and not reaped yet (a zombie), it keeps both but has no executable left and
+// runs no more. The same holds for the check of a status line, of a launcher named that way, and of
+// an entry read for the first time.
+struct Identity {
+    std::string name;
+    // Gives the identifier and start time to look for, ending the child as the case needs.
+    std::function<std::pair<pid_t, std::uint64_t>(Child& child)> named;
+    bool runs;
+};
+
+void PrintTo(const Identity& identity, std::ostream* out) { *out << identity.name; }
+
+class ProcessIdentityTest : public ProcessRegistryTest, public ::testing::WithParamInterface<Identity> {};
+
+TEST_P(ProcessIdentityTest, RunsOnlyWhileAliveAndStartedThen) {
+    Child child(mine.executable());
+    ASSERT_TRUE(child.pid());
+    const auto [pid, startTime] = GetParam().named(child);
+    EXPECT_EQ(processRuns(pid, startTime), GetParam().runs);
+    EXPECT_EQ(ProcessRegistry::identify(pid, startTime, mine.identifier(), mine.path()).has_value(), GetParam().runs);
+    if (pid <= 0) return;
+    const RegistryEntry entry{pid, startTime, 1, mine.identifier(), fs::canonical(mine.path()).string()};
+    write(entry.fileName(), entry.text());
+    EXPECT_EQ(registry.member(pid).has_value(), GetParam().runs);
+    // The entry of a process that is gone is dropped by the first reader.
+    EXPECT_EQ(hasEntry(pid), GetParam().runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Identities, ProcessIdentityTest,
+    ::testing::Values(
+        Identity{"Running", [](Child& child) { return std::pair(child.pid(), *processStartTime(child.pid())); }, true},
+        Identity{"AnotherStartTime", [](Child& child) { return std::pair(child.pid(), *processStartTime(child.pid()) + 1); },
+                 false},
+        Identity{"EndedNotReaped",
+                 [](Child& child) {
+                     const auto named = std::pair(child.pid(), *processStartTime(child.pid()));
+                     child.killLeavingZombie();
+                     return named;
+                 },
+                 false},
+        Identity{"EndedAndReaped",
+                 [](Child& child) {
+                     const auto named = std::pair(child.pid(), *processStartTime(child.pid()));
+                     child.end();
+                     return named;
+                 },
+                 false},
+        Identity{"NoIdentifier", [](Child& child) { return std::pair(pid_t{0}, *processStartTime(child.pid())); }, false}),
+    [](const auto& testCase) { return testCase.param.name; });
 
 TEST_F(ProcessRegistryTest, RemovedEntryIsNoLongerListed) {
     Child child(mine.executable());

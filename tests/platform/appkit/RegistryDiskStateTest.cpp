@@ -89,6 +89,28 @@ TEST_F(RegistryDiskStateTest, ATurnHeldByAStoppedInstanceEndsAtTheLimit) {
     EXPECT_FALSE(next.timedOut());
 }
 
+// The join waits for a stopped holder too: a launch takes its turn with what is left of the same
+// limit, so it waits once, not once to join and again to count.
+TEST_F(RegistryDiskStateTest, AJoinThatWaitedForAStoppedHolderLeavesNoWaitForTheTurn) {
+    Child instance(bundle.executable());
+    ASSERT_TRUE(instance.pid());
+    // The registry of that instance, as the instance itself keeps it.
+    ProcessRegistry registry(folder, false, instance.pid());
+    ASSERT_TRUE(registry.readable());
+    const int lock = ::open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    ASSERT_TRUE(registry.add(instance.pid()));  // joins without its turn
+    EXPECT_GE(registry.ownJoinWait(), ProcessRegistry::turnLimit);
+    const auto rest = std::max(ProcessRegistry::turnLimit - registry.ownJoinWait(), std::chrono::milliseconds(0));
+    EXPECT_EQ(rest, std::chrono::milliseconds(0));
+    const auto turn = registry.takeTurn(rest);
+    EXPECT_FALSE(turn.held());
+    EXPECT_TRUE(turn.timedOut());
+    ::close(lock);
+}
+
 struct Loss {
     const char* name;
     std::function<void(const std::string& folder)> happen;

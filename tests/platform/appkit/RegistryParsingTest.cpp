@@ -17,21 +17,28 @@ struct StatusLineCase {
     std::string name;
     std::string line;
     std::optional<std::uint64_t> startTime;
+    std::optional<char> state = 'S';
 };
 
 class StatusLineTest : public ::testing::TestWithParam<StatusLineCase> {};
 
-TEST_P(StatusLineTest, GivesTheStartTimeOrNone) {
+TEST_P(StatusLineTest, GivesTheStartTimeAndStateOrNone) {
     EXPECT_EQ(parseProcessStartTime(GetParam().line), GetParam().startTime);
+    if (GetParam().startTime) {
+        EXPECT_EQ(parseProcessState(GetParam().line), GetParam().state);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, StatusLineTest,
     ::testing::Values(
         StatusLineCase{"Plain", "42 (sleep)" + middle + "98765 0 0\n", 98765},
+        // Ended, not reaped yet: the start time stays.
+        StatusLineCase{"Zombie", "42 (sleep) Z" + middle.substr(2) + "98765 0 0\n", 98765, 'Z'},
+        StatusLineCase{"Dead", "42 (sleep) X" + middle.substr(2) + "98765 0 0\n", 98765, 'X'},
         StatusLineCase{"LastField", "42 (sleep)" + middle + "98765", 98765},
         StatusLineCase{"NameWithBlanksAndParentheses", "42 (a) b (c) d)" + middle + "7 0\n", 7},
-        StatusLineCase{"NameThatLooksLikeFields", "42 (x) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 99)" + middle + "5\n", 5},
+        StatusLineCase{"NameThatLooksLikeFields", "42 (x) Z 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 99)" + middle + "5\n", 5},
         StatusLineCase{"LargestValue", "1 (a)" + middle + "18446744073709551615\n", 18446744073709551615ull},
         StatusLineCase{"Overflow", "1 (a)" + middle + "18446744073709551616\n", std::nullopt},
         StatusLineCase{"Negative", "1 (a)" + middle + "-5\n", std::nullopt},
@@ -96,6 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"ObserverWithoutRole", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nobserver=5\n", false},
         EntryCase{"ObserverNotANumber", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nrole=main\nobserver=-5\n", false},
         EntryCase{"ObserverBeyondRange", "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nrole=main\nobserver=2147483648\n", false},
+        EntryCase{"ObserverWithItsStartTime",
+                  "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nrole=main\nobserver=77\nobserverStart=88\n", true},
+        EntryCase{"ObserverStartTimeWithoutObserver",
+                  "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nrole=main\nobserverStart=88\n", false},
+        EntryCase{"ObserverStartTimeNotANumber",
+                  "pid=1\nstart=2\norder=3\nidentifier=x\npath=/X.app\nrole=main\nobserver=77\nobserverStart=x\n", false},
         EntryCase{"Empty", "", false}),
     [](const auto& testCase) { return testCase.param.name; });
 
@@ -112,16 +125,24 @@ TEST(RegistryEntryTest, ReadsBackWhatItWrites) {
     EXPECT_EQ(read->observer, std::nullopt);
     EXPECT_EQ(entry.fileName(), "4242-123456789");
 
-    for (const auto& [role, observer] : std::vector<std::pair<InstanceRole, std::optional<pid_t>>>{
-             {InstanceRole::main, 0}, {InstanceRole::main, 99}, {InstanceRole::main, std::nullopt},
-             {InstanceRole::observer, std::nullopt}, {InstanceRole::quitting, std::nullopt}}) {
+    struct Role {
+        InstanceRole role;
+        std::optional<pid_t> observer;
+        std::optional<std::uint64_t> observerStartTime;
+    };
+    for (const auto& [role, observer, observerStartTime] : std::vector<Role>{
+             {InstanceRole::main, 0, std::nullopt}, {InstanceRole::main, 99, std::nullopt}, {InstanceRole::main, 99, 4321},
+             {InstanceRole::main, std::nullopt, std::nullopt}, {InstanceRole::observer, std::nullopt, std::nullopt},
+             {InstanceRole::quitting, std::nullopt, std::nullopt}}) {
         auto withRole = entry;
         withRole.role = role;
         withRole.observer = observer;
+        withRole.observerStartTime = observerStartTime;
         const auto back = RegistryEntry::parse(withRole.text());
         ASSERT_TRUE(back) << withRole.text();
         EXPECT_EQ(back->role, role);
         EXPECT_EQ(back->observer, observer);
+        EXPECT_EQ(back->observerStartTime, observerStartTime);
         EXPECT_EQ(back->launchOrder, entry.launchOrder);
     }
     EXPECT_TRUE(RegistryEntry::isEntryName(entry.fileName()));
