@@ -15,6 +15,7 @@ commands=(
   pkg-config:pkgconf           # finds pugixml, uriparser, Duktape and ICU
   git:git                      # the build's revision resource
   pgrep:procps                 # bench/process scripts find the processes they started
+  unshare:util-linux mount:mount  # end-to-end tests that need a private mount namespace
 )
 # Libraries, headers and runtimes, which no command shows.
 libraries=(
