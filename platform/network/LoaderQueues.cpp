@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -115,15 +116,20 @@ private:
             }
         }
         auto made = std::make_shared<Loader>();
-        made->queue = DispatchQueue::makeSerial("velmora.url-loader." + std::to_string(loaders_.size()));
+        made->queue = DispatchQueue::makeSerial("velmora.url-loader." + std::to_string(made_++));
         made->busy = true;
         loaders_.push_back(made);
         return made;
     }
 
+    // A page with many frames makes many loaders at once; past the few kept for the next loads,
+    // an idle one is let go, and its thread ends once this load's block is over.
     void give(const std::shared_ptr<Loader>& loader) {
         std::lock_guard lock(mutex_);
         loader->busy = false;
+        const auto idle = std::count_if(loaders_.begin(), loaders_.end(), [](const auto& each) { return !each->busy; });
+        if (static_cast<std::size_t>(idle) > LoaderQueues::idleLoadersKept)
+            loaders_.erase(std::find(loaders_.begin(), loaders_.end(), loader));
     }
 
     // On its own thread, so that the thread's end (library clean-up included) is over before the
@@ -156,6 +162,7 @@ private:
     const bool threaded_;
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Loader>> loaders_;
+    std::size_t made_ = 0;
 };
 
 Pool& pool() {

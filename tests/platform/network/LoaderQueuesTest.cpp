@@ -75,6 +75,8 @@ TEST(LoaderQueues, ANewLoadStartsWhileEveryEarlierLoadIsBlocked) {
 
     gate->open();
     EXPECT_TRUE(eventually([] { return LoaderQueues::busyLoaders() == 0; }));
+    // The burst's loaders do not stay on as idle threads for the rest of the day.
+    EXPECT_LE(LoaderQueues::loaders(), LoaderQueues::idleLoadersKept);
 }
 
 TEST(LoaderQueues, ACancelledLoadFreesItsLoaderAtOnceWhileItsWorkStillRuns) {
