@@ -341,8 +341,24 @@ bool JsonFileUserDefaultsStore::write(const Change& change, bool waitEvenIfBusy)
     // One deadline for both waits: another writer of ours waiting for the lock counts as the
     // lock being busy.
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::unique_lock writer(writeMutex_, std::defer_lock);
-    const bool ours = writer.try_lock_until(deadline);
+    bool ours = false;
+    {
+        std::unique_lock writer(writerMutex_);
+        ours = writerDone_.wait_until(writer, deadline, [&] { return !writing_; });
+        if (ours) writing_ = true;
+    }
+    struct WriterTurn {
+        JsonFileUserDefaultsStore& store;
+        bool held;
+        ~WriterTurn() {
+            if (!held) return;
+            {
+                std::lock_guard writer(store.writerMutex_);
+                store.writing_ = false;
+            }
+            store.writerDone_.notify_one();
+        }
+    } turn{*this, ours};
     std::optional<CrossProcessLock> crossProcess;
     if (ours) crossProcess.emplace(path_, deadline);
     std::lock_guard lock(mutex_);

@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -104,7 +105,11 @@ private:
     void flushReports();
 
     std::string path_;
-    std::timed_mutex writeMutex_; // one writer of this process at a time, held while it waits for the lock
+    // One writer of this process at a time, also while it waits for the lock. (A condition
+    // rather than a timed mutex: thread sanitizers do not follow timed mutex locks.)
+    std::mutex writerMutex_;
+    std::condition_variable writerDone_;
+    bool writing_ = false;
     std::mutex mutex_;            // the domain; never held while waiting for the lock
     bool loadedOnce_ = false;
     FileState state_ = FileState::absent;
