@@ -1,21 +1,25 @@
 // A main instance that dies right after launching its observer, while its parent holds off reaping
 // it (a zombie for seconds, as under a slow launcher or a container's init): the observer takes the
 // zombie for the end it is there for and shows one crash form; it never becomes a main instance
-// of its own. With a bundle whose main instance crashes as soon as it has its observer, and this
-// test as the late reaper of every process that loses its parent, each crash ends in one form and
-// nothing chains.
+// of its own. With every main instance crashed (killed by this test) as soon as it has its
+// observer, launched or adopted, and this test as the late reaper of every process that loses its
+// parent, each crash ends in one form and nothing chains.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
 #include "tests/e2e/LoopbackHelpdesk.h"
 #include "tests/e2e/TraceLines.h"
+
+#include "platform/appkit/RegistryEntry.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +27,7 @@
 namespace velmora::e2e {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // Long enough for the observer to count, decide and settle several times over.
@@ -42,7 +47,12 @@ class UnreapedMain : public ::testing::Test {
 protected:
     void makeBundle(const std::map<std::string, std::string>& infoStrings) {
         bundle = std::make_unique<AppBundleCopy>(".unreaped" + std::to_string(::getpid()), infoStrings);
+        // A runtime folder of the test's own: the registry this test reads holds its instances only.
+        fs::create_directory(runtimeFolder());
+        fs::permissions(runtimeFolder(), fs::perms::owner_all);
     }
+
+    fs::path runtimeFolder() const { return bundle->folder() / "runtime"; }
 
     std::unique_ptr<AppProcess> start(const std::string& timeline = {}) {
         std::string scenario;
@@ -50,8 +60,33 @@ protected:
             scenario = (bundle->folder() / "scenario.json").string();
             std::ofstream(scenario) << "{\"alertAnswers\": [\"Do Not Move\"], \"timeline\": [\n" << timeline << "\n]}\n";
         }
+        auto environment = bundle->environment(scenario);
+        environment["XDG_RUNTIME_DIR"] = runtimeFolder().string();
         return std::make_unique<AppProcess>(bundle->executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
-                                            bundle->environment(scenario), bundle->stderrPath("main"));
+                                            environment, bundle->stderrPath("main"));
+    }
+
+    // The running main instance of the copy (the process without --observerMode), if there is one.
+    std::optional<pid_t> runningMainInstance() const {
+        for (const auto& process : bundle->processes())
+            if (std::find(process.arguments.begin(), process.arguments.end(), "--observerMode") == process.arguments.end())
+                return process.pid;
+        return std::nullopt;
+    }
+
+    // Whether the registry entry of `pid` names it a main instance with `observer` as its own: it
+    // has adopted that observer.
+    bool adopted(pid_t pid, pid_t observer) const {
+        const std::string prefix = std::to_string(pid) + "-";
+        std::error_code error;
+        for (const auto& file : fs::directory_iterator(runtimeFolder() / "velmora-processes", error)) {
+            if (!file.path().filename().string().starts_with(prefix)) continue;
+            std::ifstream in(file.path());
+            const auto entry = platform::RegistryEntry::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+            if (entry && entry->pid == pid && entry->role == platform::InstanceRole::main && entry->observer == observer)
+                return true;
+        }
+        return false;
     }
 
     std::size_t count(const AppProcess& app, const std::string& text) const {
@@ -117,12 +152,10 @@ private:
 
 TEST_F(UnreapedMain, AMainThatCrashesAtEveryStartEndsInOneCrashFormPerCrash) {
     LoopbackHelpdesk helpdesk(201);
-    makeBundle({{"VelmoraCrashOnceWatched", "YES"},
-                {"VelmoraHelpdeskHost", helpdesk.origin()},
-                {"VelmoraHelpdeskAPIKey", "e2e-helpdesk-key"}});
+    makeBundle({{"VelmoraHelpdeskHost", helpdesk.origin()}, {"VelmoraHelpdeskAPIKey", "e2e-helpdesk-key"}});
     LateReaper reaper;
     ASSERT_TRUE(reaper.active());
-    // The first crash form is sent, which relaunches the main instance; that one crashes as well
+    // The first crash form is sent, which relaunches the main instance; that one is crashed as well
     // and the second form quits, ending the observer.
     // The form is filled in only after a few seconds: the first main instance stays a zombie
     // meanwhile.
@@ -143,6 +176,8 @@ TEST_F(UnreapedMain, AMainThatCrashesAtEveryStartEndsInOneCrashFormPerCrash) {
     auto app = start(timeline);
     const auto launched = app->waitForLine(observerLaunched, startTimeout);
     ASSERT_TRUE(launched) << ::testing::PrintToString(app->lines());
+    // The first main instance crashes as soon as it has launched its observer.
+    app->signal(SIGKILL);
     const pid_t observerPid = pidInTraceLine(*launched);
 
     // The first crash: its form shows while the main instance is still a zombie, and nothing else
@@ -151,8 +186,18 @@ TEST_F(UnreapedMain, AMainThatCrashesAtEveryStartEndsInOneCrashFormPerCrash) {
     bundle->watchProcesses(heldUnreaped / 2, [] { return false; });
     EXPECT_EQ(bundle->processes().size(), 1u);
     EXPECT_TRUE(isZombie(app->pid()));
-    // The relaunched main instance adopts the observer, crashes, and the second form shows.
-    ASSERT_TRUE(readUntil(*app, "[observer] app: launched", 1)) << ::testing::PrintToString(app->lines());
+    // The relaunched main instance (the observer's child) crashes as soon as it has adopted the
+    // observer, and the second form shows. The trace is read meanwhile so no writer ever blocks.
+    std::optional<pid_t> relaunched;
+    ASSERT_TRUE(bundle->watchProcesses(startTimeout, [&] {
+        app->waitForLine("\n", 1ms, app->lines().size());
+        relaunched = runningMainInstance();
+        return relaunched && adopted(*relaunched, observerPid);
+    })) << ::testing::PrintToString(app->lines());
+    ::kill(*relaunched, SIGKILL);
+    const auto relaunch = app->waitForLine("[observer] app: launched", startTimeout);
+    ASSERT_TRUE(relaunch) << ::testing::PrintToString(app->lines());
+    EXPECT_EQ(pidInTraceLine(*relaunch), *relaunched) << *relaunch;
     ASSERT_TRUE(readUntil(*app, crashFormOpened, 2)) << ::testing::PrintToString(app->lines());
     ASSERT_TRUE(readUntil(*app, "[observer] app: terminated", 1)) << ::testing::PrintToString(app->lines());
     EXPECT_TRUE(bundle->watchProcesses(exitTimeout, [&] { return bundle->processes().empty(); }));
@@ -160,7 +205,7 @@ TEST_F(UnreapedMain, AMainThatCrashesAtEveryStartEndsInOneCrashFormPerCrash) {
     EXPECT_EQ(count(*app, observerLaunched), 1u) << ::testing::PrintToString(app->lines());
     EXPECT_EQ(count(*app, crashFormOpened), 2u) << ::testing::PrintToString(app->lines());
     EXPECT_EQ(helpdesk.received().size(), 1u) << ::testing::PrintToString(app->lines());
-    EXPECT_FALSE(app->waitForExit(exitTimeout)) << "the main instance crashed";
+    EXPECT_FALSE(app->waitForExit(exitTimeout)) << "the main instance was killed";
     int status = 0;
     EXPECT_EQ(::waitpid(observerPid, &status, 0), observerPid) << "the observer came to this test";
 }

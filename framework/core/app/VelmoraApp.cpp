@@ -4,7 +4,6 @@
 #include "framework/core/logging/LoggerProtocol.h"
 #include "framework/core/app/ApplicationObservers.h"
 #include "framework/core/app/ConnectionManagerProtocol.h"
-#include "framework/core/app/StartupCrash.h"
 #include "framework/core/observer/Observer.h"
 #include "framework/core/observer/ObserverApplicationManager.h"
 #include "framework/core/app/TZWindowController.h"
@@ -96,7 +95,6 @@ VelmoraApp::VelmoraApp(const ApplicationConfigurationProtocol& configuration)
     if (wantsObserver) observerApplication_ = configuration.observerApplicationManager()->requestObserverApplication();
     // Launches from now on count this main instance with the observer it has (or none).
     platform::InstanceRoles::recordObserver(observerApplication_);
-    if (observerApplication_) StartupCrash::crashIfAsked();
 
     noErrorCheckUpdate_ = configuration.noErrorCheckUpdate();
     errorHandler_ = configuration.errorHandler();
