@@ -4,6 +4,7 @@
 // is noticed by the observer, which stays to offer the crash-mode form.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
+#include "tests/e2e/ProcessState.h"
 #include "tests/e2e/TraceLines.h"
 
 #include <gtest/gtest.h>
@@ -61,23 +62,6 @@ protected:
         return pidInTraceLine(*launched);
     }
 
-    // The process is nobody's child here: it has ended once /proc no longer lists it or lists it
-    // as a zombie that its new parent has yet to reap.
-    static bool ended(pid_t pid) {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto close = stat.rfind(')');
-        return close == std::string::npos || stat.compare(close, 3, ") Z") == 0 || stat.compare(close, 3, ") X") == 0;
-    }
-
-    static bool waitUntilGone(pid_t pid) {
-        const auto deadline = std::chrono::steady_clock::now() + exitTimeout;
-        while (!ended(pid)) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    }
 
     AppBundleCopy bundle{".observer" + std::to_string(::getpid())};
 };
@@ -127,7 +111,7 @@ TEST_F(ObserverProcessE2e, ATerminationSignalToTheObserverEndsItAlone) {
 
     ::kill(observerPid, SIGTERM);
     ASSERT_TRUE(app->waitForLine("[observer] app: terminated", exitTimeout)) << ::testing::PrintToString(app->lines());
-    ASSERT_TRUE(waitUntilGone(observerPid));
+    ASSERT_TRUE(waitUntilEnded(observerPid));
     // The main instance runs on without a watchdog. It still counts with the observer it had, so
     // a launch by hand now quits rather than becoming a second main instance.
     auto another = start("another");
@@ -162,7 +146,7 @@ TEST_F(ObserverProcessE2e, AKilledMainInstanceGetsExactlyOneCrashModeFormAndTheO
                             }),
               1)
         << ::testing::PrintToString(lines);
-    EXPECT_TRUE(waitUntilGone(observerPid));
+    EXPECT_TRUE(waitUntilEnded(observerPid));
     EXPECT_TRUE(bundle.processes().empty());
 }
 
@@ -197,7 +181,7 @@ TEST_F(ObserverProcessE2e, AMainInstanceDyingAsItLaunchesItsObserverGetsOneFormA
                             }),
               1)
         << ::testing::PrintToString(lines);
-    EXPECT_TRUE(waitUntilGone(observerPid));
+    EXPECT_TRUE(waitUntilEnded(observerPid));
     EXPECT_TRUE(bundle.processes().empty());
 }
 
@@ -226,7 +210,7 @@ TEST_F(ObserverProcessE2e, AManualLaunchNextToALoneObserverAdoptsIt) {
     });
     next->signal(SIGTERM);
     EXPECT_EQ(next->waitForExit(exitTimeout), 0) << bundle.stderrOf("next");
-    ASSERT_TRUE(waitUntilGone(observerPid));
+    ASSERT_TRUE(waitUntilEnded(observerPid));
     app->waitForLine("[observer] app: terminated", exitTimeout);
     EXPECT_EQ(std::count_if(app->lines().begin(), app->lines().end(),
                             [](const std::string& line) {

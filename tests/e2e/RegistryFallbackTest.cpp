@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -27,25 +28,29 @@ using namespace std::chrono_literals;
 
 constexpr auto watchedFor = 4s;
 
-struct Unusable {
+struct RuntimeFolderCase {
     std::string name;
-    // Prepares the runtime folder (made private) and gives the XDG_RUNTIME_DIR to use.
+    // Given the private runtime folder the pair runs in, prepares it and gives the XDG_RUNTIME_DIR
+    // of the launches under test.
     std::function<std::string(const fs::path& runtime)> prepare;
 };
 
-class RegistryFallback : public ::testing::TestWithParam<Unusable> {
+void PrintTo(const RuntimeFolderCase& folderCase, std::ostream* out) { *out << folderCase.name; }
+
+class RuntimeFolderLaunch : public ::testing::TestWithParam<RuntimeFolderCase> {
 protected:
     std::unique_ptr<AppProcess> start(const std::string& name, const std::string& runtimeFolder) {
         auto environment = bundle.environment();
+        // Empty reads as unset.
         environment["XDG_RUNTIME_DIR"] = runtimeFolder;
         return std::make_unique<AppProcess>(bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
                                             environment, bundle.stderrPath(name));
     }
 
-
-
-    AppBundleCopy bundle{".fallback" + std::to_string(::getpid())};
+    AppBundleCopy bundle{".runtime" + std::to_string(::getpid())};
 };
+
+class RegistryFallback : public RuntimeFolderLaunch {};
 
 TEST_P(RegistryFallback, KeepsOneMainInstanceAndOneObserver) {
     const fs::path runtime = bundle.folder() / "runtime";
@@ -81,12 +86,12 @@ TEST_P(RegistryFallback, KeepsOneMainInstanceAndOneObserver) {
 INSTANTIATE_TEST_SUITE_P(
     Registries, RegistryFallback,
     ::testing::Values(
-        Unusable{"PlainFileWhereItsFolderShouldBe",
+        RuntimeFolderCase{"PlainFileWhereItsFolderShouldBe",
                  [](const fs::path& runtime) {
                      std::ofstream(runtime / "velmora-processes") << "not a folder";
                      return runtime.string();
                  }},
-        Unusable{"ReadOnlyRuntimeFolder",
+        RuntimeFolderCase{"ReadOnlyRuntimeFolder",
                  [](const fs::path& runtime) {
                      // Root ignores permission bits; procfs refuses even root. This process's
                      // descriptor folder is private (mode 0500) and its owner's.
@@ -96,26 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const auto& testCase) { return testCase.param.name; });
 
-struct PassedOver {
-    std::string name;
-    // Gives the XDG_RUNTIME_DIR of a launch by hand, given the pair's runtime folder.
-    std::function<std::string(const fs::path& runtime)> prepare;
-};
-
-class RuntimeFolderLaunch : public ::testing::Test {
-protected:
-    std::unique_ptr<AppProcess> start(const std::string& name, const std::string& runtimeFolder) {
-        auto environment = bundle.environment();
-        // Empty reads as unset.
-        environment["XDG_RUNTIME_DIR"] = runtimeFolder;
-        return std::make_unique<AppProcess>(bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
-                                            environment, bundle.stderrPath(name));
-    }
-
-    AppBundleCopy bundle{".passedover" + std::to_string(::getpid())};
-};
-
-class RuntimeFolderPassedOver : public RuntimeFolderLaunch, public ::testing::WithParamInterface<PassedOver> {};
+class RuntimeFolderPassedOver : public RuntimeFolderLaunch {};
 
 TEST_P(RuntimeFolderPassedOver, ALaunchByHandStillFindsThePairAndQuits) {
     // The fallback place as an earlier launch without a runtime folder left it: it is not new.
@@ -156,8 +142,8 @@ TEST_P(RuntimeFolderPassedOver, ALaunchByHandStillFindsThePairAndQuits) {
 
 INSTANTIATE_TEST_SUITE_P(
     RuntimeFolders, RuntimeFolderPassedOver,
-    ::testing::Values(PassedOver{"Unset", [](const fs::path&) { return std::string(); }},
-                      PassedOver{"NotPrivate",
+    ::testing::Values(RuntimeFolderCase{"Unset", [](const fs::path&) { return std::string(); }},
+                      RuntimeFolderCase{"NotPrivate",
                                  [](const fs::path& runtime) {
                                      const auto open = runtime.parent_path() / "open-runtime";
                                      fs::create_directory(open);
@@ -166,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                fs::perms::others_exec);
                                      return open.string();
                                  }},
-                      PassedOver{"Removed",
+                      RuntimeFolderCase{"Removed",
                                  [](const fs::path& runtime) {
                                      // Moved away first: the running pair writes its entries
                                      // again for as long as the folder is there.

@@ -4,6 +4,7 @@
 // and the settings file keeps the key the user wrote.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
+#include "tests/e2e/ProcessState.h"
 #include "tests/e2e/TraceLines.h"
 
 #include <gtest/gtest.h>
@@ -57,17 +58,6 @@ protected:
         if (lockFd >= 0) ::close(lockFd);
     }
 
-    static bool waitUntilGone(pid_t pid) {
-        const auto deadline = std::chrono::steady_clock::now() + exitTimeout;
-        for (;;) {
-            std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-            const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const auto close = stat.rfind(')');
-            if (close == std::string::npos || stat.compare(close, 3, ") Z") == 0) return true;
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-    }
 
     AppBundleCopy bundle{".settingslock" + std::to_string(::getpid())};
     std::filesystem::path settings = bundle.folder() / "config" / (bundle.bundleIdentifier() + ".json");
@@ -84,7 +74,7 @@ TEST_F(SettingsLockHeld, ThePollWindowOpensOneSigtermEndsItAndTheUsersKeyStays) 
 
     app.signal(SIGTERM);
     EXPECT_EQ(app.waitForExit(exitTimeout), 0) << bundle.stderrOf("main");
-    EXPECT_TRUE(waitUntilGone(pidInTraceLine(*launched)));
+    EXPECT_TRUE(waitUntilEnded(pidInTraceLine(*launched)));
     EXPECT_TRUE(bundle.processes().empty());
 
     // Nothing was written under a lock held elsewhere, and the log said so once.

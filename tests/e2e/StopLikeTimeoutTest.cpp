@@ -4,6 +4,7 @@
 // running. A quit that is stuck is ended by the later signal after a grace, still as a quit.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
+#include "tests/e2e/ProcessState.h"
 #include "tests/e2e/TraceLines.h"
 
 #include <gtest/gtest.h>
@@ -43,22 +44,6 @@ protected:
         return pidInTraceLine(*launched);
     }
 
-    // Gone from /proc, or a zombie its new parent has yet to reap.
-    static bool ended(pid_t pid) {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto close = stat.rfind(')');
-        return close == std::string::npos || stat.compare(close, 3, ") Z") == 0 || stat.compare(close, 3, ") X") == 0;
-    }
-
-    static bool waitUntilGone(pid_t pid) {
-        const auto deadline = std::chrono::steady_clock::now() + exitTimeout;
-        while (!ended(pid)) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    }
 
     // Once every process writing the trace has ended: whether any of them ever showed the crash form.
     static bool showedCrashForm(AppProcess& app) {
@@ -107,7 +92,7 @@ TEST_P(StopLikeTimeoutWithGap, EndsBothAsAQuitWithoutACrashForm) {
 
         stopAsTimeoutDoes(*app, gap);
         EXPECT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf(name);
-        EXPECT_TRUE(waitUntilGone(observer)) << bundle.stderrOf(name);
+        EXPECT_TRUE(waitUntilEnded(observer)) << bundle.stderrOf(name);
         EXPECT_FALSE(showedCrashForm(*app)) << ::testing::PrintToString(app->lines());
         const auto& lines = app->lines();
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
@@ -139,7 +124,7 @@ TEST_F(StopLikeTimeout, AStuckQuitEndsAfterTheGraceAndTakesTheObserverWithIt) {
     ::kill(observer, SIGCONT);
     EXPECT_TRUE(mainEnded) << bundle.stderrOf("main");
     EXPECT_NE(bundle.stderrOf("main").find("Quitting did not finish within"), std::string::npos) << bundle.stderrOf("main");
-    EXPECT_TRUE(waitUntilGone(observer));
+    EXPECT_TRUE(waitUntilEnded(observer));
     EXPECT_FALSE(showedCrashForm(*app)) << ::testing::PrintToString(app->lines());
     EXPECT_TRUE(bundle.processes().empty());
 }
@@ -154,7 +139,7 @@ TEST_F(StopLikeTimeout, TwoSignalsToTheObserverEndItAlone) {
     ::kill(observer, SIGTERM);
     ::kill(observer, SIGINT);
     ASSERT_TRUE(app->waitForLine("[observer] app: terminated", exitTimeout)) << ::testing::PrintToString(app->lines());
-    EXPECT_TRUE(waitUntilGone(observer));
+    EXPECT_TRUE(waitUntilEnded(observer));
     EXPECT_EQ(::kill(app->pid(), 0), 0);
 
     stopAsTimeoutDoes(*app, 0ms);

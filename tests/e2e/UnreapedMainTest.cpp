@@ -7,6 +7,7 @@
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
 #include "tests/e2e/LoopbackHelpdesk.h"
+#include "tests/e2e/ProcessState.h"
 #include "tests/e2e/TraceLines.h"
 
 #include "platform/appkit/RegistryEntry.h"
@@ -34,14 +35,6 @@ using namespace std::chrono_literals;
 constexpr auto heldUnreaped = 4s;
 const std::string observerLaunched = "--observerMode, hidden";
 const std::string crashFormOpened = "[observer] window: opened";
-
-// Ended, and not reaped yet.
-bool isZombie(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && stat.compare(close, 3, ") Z") == 0;
-}
 
 class UnreapedMain : public ::testing::Test {
 protected:
