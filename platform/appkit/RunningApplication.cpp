@@ -134,13 +134,13 @@ std::shared_ptr<RunningApplication> RunningApplicationRegistry::forLaunchedChild
     std::shared_ptr<RunningApplication> application(new RunningApplication(
         RunningApplication::Kind::process, pid, std::move(bundleIdentifier), Url::fileUrl(bundlePath, true), handle,
         startTime, entry ? std::optional(entry->launchOrder) : std::nullopt));
-    remember(pid, application, startTime.value_or(0));
     // Without pidfds (a tool such as valgrind may not pass them on) a thread of its own waits for
     // the child's end; until it is reaped the child is signalled by number, so that a quit still
-    // ends its observer and hears that it did.
+    // ends its observer and hears that it did. Such a child has no registry entry.
+    if (!handle) application->unreapedChild_ = true;  // before any other thread can see it
+    remember(pid, application, startTime.value_or(0));
     if (!handle) {
-        application->unreapedChild_ = true;
-        std::thread([application = std::weak_ptr<RunningApplication>(application), pid, entry] {
+        std::thread([application = std::weak_ptr<RunningApplication>(application), pid] {
             siginfo_t info{};
             while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {}
             if (auto held = application.lock()) {
@@ -148,7 +148,6 @@ std::shared_ptr<RunningApplication> RunningApplicationRegistry::forLaunchedChild
                 held->unreapedChild_ = false;
             }
             while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
-            if (entry) ProcessRegistry::shared().remove(*entry);
             reportEnded(application);
         }).detach();
         return application;

@@ -1,9 +1,10 @@
 #pragma once
 // A running application. Instances of this system's own bundles are real processes of the same
 // user, found through the registry of our processes that each of them joins at start
-// (ProcessRegistry), watched and signalled through pidfds; other applications (Keynote,
-// PowerPoint) are the desktop's, and looking them up touches no file. The same process gives the same object while someone
-// holds it. "isTerminated" is observable; it changes on a main-queue turn after the process
+// (ProcessRegistry), watched and signalled through pidfds (a child of ours started where pidfds
+// are not to be had is waited for by a thread and signalled by pid until it is reaped); other
+// applications (Keynote, PowerPoint) are the desktop's, and looking them up touches no file. The
+// same process gives the same object while someone holds it. "isTerminated" is observable; it changes on a main-queue turn after the process
 // ended, and observers hear of it on a later turn. A process identifier <= 0 is never signalled.
 // Any thread.
 #include "platform/foundation/Observable.h"

@@ -35,10 +35,6 @@ void setDiagnosticHandler(DiagnosticHandler handler) {
         [plain = std::move(handler)](const std::string&, const std::string& message) { plain(message); }));
 }
 
-void reportDiagnostic(const std::string& message) {
-    reportDiagnostic(userDefaultsDiagnosticLabel, message);
-}
-
 void reportDiagnostic(const std::string& label, const std::string& message) {
     std::shared_ptr<const LabelledDiagnosticHandler> handler;
     {

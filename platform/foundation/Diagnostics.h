@@ -15,16 +15,14 @@ namespace platform {
 using DiagnosticHandler = std::function<void(const std::string& message)>;
 using LabelledDiagnosticHandler = std::function<void(const std::string& label, const std::string& message)>;
 
-// The settings store's label, for reports that name none.
+// The settings store's label.
 inline constexpr const char* userDefaultsDiagnosticLabel = "UserDefaults";
 
 // Installs (or, with an empty function, removes) the process's handler; a plain handler is given
 // the message alone, whatever its label.
 void setDiagnosticHandler(DiagnosticHandler handler);
 void setLabelledDiagnosticHandler(LabelledDiagnosticHandler handler);
-// Hands `message` to the handler, or writes it to stderr when there is none. Without a label it
-// is the settings store's.
-void reportDiagnostic(const std::string& message);
+// Hands `message` to the handler, or writes it to stderr when there is none.
 void reportDiagnostic(const std::string& label, const std::string& message);
 
 } // namespace platform

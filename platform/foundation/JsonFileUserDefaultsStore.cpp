@@ -278,7 +278,7 @@ void JsonFileUserDefaultsStore::flushReports() {
         if (pendingReports_.empty()) return;
         reports.swap(pendingReports_);
     }
-    for (const auto& message : reports) reportDiagnostic(message);
+    for (const auto& message : reports) reportDiagnostic(userDefaultsDiagnosticLabel, message);
 }
 
 UserDefaultsStore::Snapshot JsonFileUserDefaultsStore::load() {
