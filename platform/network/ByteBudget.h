@@ -1,8 +1,8 @@
 #pragma once
 // A bound on the bytes a series of loads may bring in together: a page's frames, say. Every body
 // byte is taken from the budget as it arrives; a take that would go past it is refused, the load
-// that asked is cut off, and from then on the budget counts as spent. Thread-safe: the loads run
-// on loader threads at once.
+// that asked is cut off, and from then on isSpent() says so (no further frame is started).
+// Thread-safe: the loads run on loader threads at once.
 #include <atomic>
 #include <cstddef>
 

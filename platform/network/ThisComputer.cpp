@@ -121,16 +121,21 @@ std::string canonicalHost(const std::string& host) {
     return name;
 }
 
-} // namespace
-
-std::vector<ThisComputer::Address> ThisComputer::interfaceAddresses() {
-    std::vector<Address> addresses;
+// None when they cannot be read (no descriptor left, say).
+std::optional<std::vector<ThisComputer::Address>> readInterfaces() {
     ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) return addresses;
+    if (::getifaddrs(&list) != 0) return std::nullopt;
+    std::vector<ThisComputer::Address> addresses;
     for (auto* entry = list; entry; entry = entry->ifa_next)
         if (auto address = fromSocketAddress(entry->ifa_addr)) addresses.push_back(*address);
     ::freeifaddrs(list);
     return addresses;
+}
+
+} // namespace
+
+std::vector<ThisComputer::Address> ThisComputer::interfaceAddresses() {
+    return readInterfaces().value_or(std::vector<Address>{});
 }
 
 std::optional<ThisComputer::Address> ThisComputer::addressOf(const std::string& host) {
@@ -160,7 +165,11 @@ bool ThisComputer::isOwn(const Address& address, const std::vector<Address>& int
 
 bool ThisComputer::isOwn(const sockaddr* address) {
     const auto read = fromSocketAddress(address);
-    return read && isOwn(*read, interfaceAddresses());
+    if (!read) return false;
+    if (isLoopback(*read)) return true;
+    // Interfaces that cannot be read cannot clear the address: it may be one of them.
+    const auto interfaces = readInterfaces();
+    return !interfaces || isOwn(*read, *interfaces);
 }
 
 bool ThisComputer::isLoopbackHost(const std::string& host) {
@@ -174,6 +183,21 @@ bool ThisComputer::isOwnHost(const std::string& host, const std::vector<Address>
     if (isLoopbackHost(host)) return true;
     const auto address = addressOf(host);
     return address && isOwn(*address, interfaces);
+}
+
+bool ThisComputer::isOwnHost(const std::string& host) {
+    if (isLoopbackHost(host)) return true;
+    // Names are left to the connection's check; only an address is looked up among the interfaces.
+    const auto address = addressOf(host);
+    if (!address) return false;
+    const auto interfaces = readInterfaces();
+    return !interfaces || isOwn(*address, *interfaces);
+}
+
+bool ThisComputer::isServedByThisComputer(const std::string& host) {
+    if (isLoopbackHost(host)) return true;
+    const auto address = addressOf(host);
+    return address && isOwn(*address, interfaceAddresses());
 }
 
 } // namespace platform

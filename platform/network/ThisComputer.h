@@ -31,7 +31,8 @@ public:
     static bool isLoopback(const Address& address);
     // Loopback, or one of `interfaces`.
     static bool isOwn(const Address& address, const std::vector<Address>& interfaces);
-    // A socket address of this computer, its interfaces read now.
+    // A socket address of this computer, its interfaces read now (any address that is not loopback
+    // counts as this computer's when they cannot be read).
     static bool isOwn(const sockaddr* address);
 
     // Whether a URL host names this computer on its spelling alone: localhost and names under
@@ -39,8 +40,12 @@ public:
     static bool isLoopbackHost(const std::string& host);
     // The same, or an address among `interfaces`.
     static bool isOwnHost(const std::string& host, const std::vector<Address>& interfaces);
-    // The same with this computer's interfaces read now.
-    static bool isOwnHost(const std::string& host) { return isOwnHost(host, interfaceAddresses()); }
+    // The same with this computer's interfaces read now, and only for a host that is an address
+    // (any address counts as this computer's when they cannot be read): what a page may not reach.
+    static bool isOwnHost(const std::string& host);
+    // The same, except that an address counts as another computer's when the interfaces cannot be
+    // read: what a page may count itself as, to reach this computer.
+    static bool isServedByThisComputer(const std::string& host);
 };
 
 } // namespace platform

@@ -3,7 +3,6 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Url.h"
 #include "platform/network/ThisComputer.h"
-#include "platform/network/UrlLoader.h"
 
 #include <filesystem>
 #include <system_error>
@@ -29,8 +28,9 @@ bool insideOwnBundle(const Url& url) {
 
 bool FramePolicy::isOnThisComputer(const Url& page) {
     if (page.scheme() == "file") return true;
+    // Loopback, or one of this computer's own addresses: a page served from here.
     const auto host = page.host();
-    return host && UrlLoader::isLoopbackHost(*host);
+    return host && ThisComputer::isServedByThisComputer(*host);
 }
 
 bool FramePolicy::reachesThisComputer(const Url& frame) {

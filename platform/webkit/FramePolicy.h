@@ -16,8 +16,8 @@ class FramePolicy {
 public:
     // Why a frame of `page` may not load `frame`, or none when it may.
     static std::optional<std::string> refusal(const Url& page, const Url& frame);
-    // Whether a page comes from this computer (a file, or a loopback host): only such a page's
-    // frames may reach this computer's services.
+    // Whether a page comes from this computer (a file, a loopback host or one of its own
+    // addresses): only such a page's frames may reach this computer's services.
     static bool isOnThisComputer(const Url& page);
     // Whether a frame's host names this computer: loopback, or an address of its interfaces now.
     static bool reachesThisComputer(const Url& frame);

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -159,7 +160,12 @@ TEST(DeadNameServer, APollPageWaitingOnDeadNamesHoldsUpNeitherTheNextPageNorItsL
     expect("now showing poll page https://slides.velmora.com/dead");
     expect("input: right arrow to Velmora");
     expect("powerpoint: slide 3 of 4");
-    const auto nextSet = app.lines().size() - 1;
+    // From the slide change on: one read of the trace may already have brought the lines after it.
+    const auto& lines = app.lines();
+    const auto nextSet = static_cast<std::size_t>(
+        std::find_if(lines.begin(), lines.end(),
+                     [](const std::string& line) { return line.find("powerpoint: slide 3 of 4") != std::string::npos; }) -
+        lines.begin());
     // The next set opens on its loading page, which loads at once; its poll page is asked for and
     // served at once.
     const auto opened = expect("window: opened", nextSet);

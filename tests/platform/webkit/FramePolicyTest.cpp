@@ -3,6 +3,7 @@
 #include "platform/dispatch/DispatchBackend.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/network/ThisComputer.h"
 #include "platform/webkit/FramePolicy.h"
 #include "platform/webkit/InMemoryPageLoader.h"
 #include "platform/webkit/WebFrame.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -68,6 +70,25 @@ TEST(FramePolicy, FollowsTheWebsRules) {
         ASSERT_TRUE(page && frame) << c.page << " " << c.frame;
         EXPECT_EQ(!FramePolicy::refusal(*page, *frame).has_value(), c.allowed) << c.page << " framing " << c.frame;
     }
+}
+
+TEST(FramePolicy, APageServedFromAnAddressOfThisComputerIsThisComputersOwn) {
+    std::optional<std::string> own;
+    for (const auto& address : ThisComputer::interfaceAddresses()) {
+        const bool v4 = std::all_of(address.begin(), address.begin() + 10, [](std::uint8_t b) { return b == 0; });
+        if (!v4 || ThisComputer::isLoopback(address)) continue;
+        char dotted[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, address.data() + 12, dotted, sizeof dotted);
+        own = dotted;
+        break;
+    }
+    if (!own) GTEST_SKIP() << "this machine has no IPv4 address but loopback";
+    const auto page = *Url::parse("https://" + *own + ":8443/poll");
+    const auto frame = *Url::parse("https://" + *own + ":8443/part");
+    EXPECT_TRUE(FramePolicy::isOnThisComputer(page));
+    EXPECT_EQ(FramePolicy::refusal(page, frame), std::nullopt);
+    // Another computer's page still may not frame it.
+    EXPECT_TRUE(FramePolicy::refusal(*Url::parse("https://slides.test/p"), frame));
 }
 
 TEST(FramePolicy, ALinkOutOfTheBundleIsOutsideIt) {
