@@ -261,15 +261,21 @@ std::optional<BundleProcess> ProcessRegistry::add(pid_t pid) {
     std::unique_lock lock(mutex_);
     // The folder may have been cleaned away since it was made.
     if (!restoreLocked()) return std::nullopt;
-    Turn turn(*folder_, turnLimit);
-    if (pid == keptProcess_) ownJoinWait_ = turn.waited();
+    // A child entered after this process joined (the observer it launched) waits only what is left
+    // of the limit: a holder that kept the lock through this process's own join is stopped.
+    const bool own = pid == keptProcess_;
+    const auto limit = own ? turnLimit : std::max(turnLimit - ownJoinWait_.load(), std::chrono::milliseconds(0));
+    Turn turn(*folder_, limit);
+    if (own) ownJoinWait_ = turn.waited();
     // A lock not had in time (its holder is stopped) still lets this process join: its entry is
     // one file renamed into place, and an order taken twice only ties two launches.
     if (!turn.held() && !turn.timedOut()) return std::nullopt;
     if (turn.timedOut())
         reportDiagnostic(ProcessRegistry::diagnosticLabel,
-                         "The registry of running instances in " + *folder_ + " stayed locked for " +
-                             std::to_string(turnLimit.count()) + " ms; this instance joins without its turn.");
+                         own ? "The registry of running instances in " + *folder_ + " stayed locked for " +
+                                   std::to_string(turnLimit.count()) + " ms; this instance joins without its turn."
+                             : "The registry of running instances in " + *folder_ + " is still locked; the process " +
+                                   std::to_string(pid) + " joins without its turn.");
     const auto existing = readSmallFile(*folder_ + "/" + entry.fileName());
     const auto joined = existing ? RegistryEntry::parse(*existing) : std::nullopt;
     if (joined && joined->fileName() == entry.fileName() && joined->bundleIdentifier == entry.bundleIdentifier &&

@@ -108,6 +108,13 @@ TEST_F(RegistryDiskStateTest, AJoinThatWaitedForAStoppedHolderLeavesNoWaitForThe
     const auto turn = registry.takeTurn(rest);
     EXPECT_FALSE(turn.held());
     EXPECT_TRUE(turn.timedOut());
+
+    // Nor does the observer it launches next wait the limit again to be entered.
+    Child observer(bundle.executable());
+    ASSERT_TRUE(observer.pid());
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(registry.add(observer.pid()));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, ProcessRegistry::turnLimit);
     ::close(lock);
 }
 
