@@ -3,6 +3,7 @@
 // this computer under every spelling of its address (refused, no connection made).
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
+#include "tests/e2e/ProcessState.h"
 #include "tests/support/ConnectionCountingListener.h"
 
 #include <gtest/gtest.h>
@@ -78,13 +79,6 @@ std::string scenarioWith(const std::string& code, const std::string& page, const
     return json.str();
 }
 
-// The peak resident memory of a process so far, in kB (0 when unknown).
-long peakRssKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
-}
 
 class HostilePage : public ::testing::Test {
 protected:
@@ -143,14 +137,6 @@ TEST_F(HostilePage, TerminationEndsTheApplicationAtOnceWhileAFrameBombLoads) {
     EXPECT_EQ(status, 0);
     EXPECT_LT(seconds, std::chrono::duration<double>(actionBound).count());
     EXPECT_LE(served, 101u);  // the poll page and its hundred frames at most
-}
-
-// The resident memory of a process now, in kB (0 when unknown).
-long rssKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
 }
 
 // A loopback slides service whose poll page frames eight pages of `frameBytes` each, every one of

@@ -22,7 +22,19 @@ std::optional<char> stateOf(pid_t pid) {
     return stat[close + 2];
 }
 
+// A "<field>: <n> kB" line of /proc/<pid>/status.
+long statusKb(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return 0;
+}
+
 } // namespace
+
+long rssKb(pid_t pid) { return statusKb(pid, "VmRSS"); }
+
+long peakRssKb(pid_t pid) { return statusKb(pid, "VmHWM"); }
 
 bool isZombie(pid_t pid) { return stateOf(pid) == 'Z'; }
 

@@ -14,4 +14,8 @@ bool hasEnded(pid_t pid);
 // Waits for hasEnded() up to the tests' exit bound; false when the process still runs then.
 bool waitUntilEnded(pid_t pid);
 
+// The process's resident memory now and its peak so far, in kB (0 when unknown).
+long rssKb(pid_t pid);
+long peakRssKb(pid_t pid);
+
 } // namespace velmora::e2e
