@@ -64,11 +64,10 @@ void LaunchTurn::count(const std::string& bundleIdentifier, const std::string& o
     const pid_t parent = ::getppid();
     const auto own = RunningApplicationRegistry::ownProcess();
     const std::uint64_t ownStart = own ? own->startTime : processStartTime(self).value_or(0);
-    // Joined before this launch, by the registry's order when both have one there, else started
-    // before it (the lower identifier first within one clock tick).
-    const auto earlier = [&](const ProcessRegistry::Member& member, bool sameRegistry) {
-        if (sameRegistry && own && member.process.launchOrder != own->launchOrder)
-            return member.process.launchOrder < own->launchOrder;
+    // Started before this launch (the lower identifier first within one clock tick): one order that
+    // every launch reads alike, whether it finds the other in a registry or only in /proc, so two
+    // launches that have not recorded their roles never both take the other for the earlier one.
+    const auto earlier = [&](const ProcessRegistry::Member& member) {
         if (member.process.startTime != ownStart) return member.process.startTime < ownStart;
         return member.process.pid < self;
     };
@@ -80,7 +79,7 @@ void LaunchTurn::count(const std::string& bundleIdentifier, const std::string& o
     };
     std::vector<Counted> members;
     for (auto& member : registry.members(bundleIdentifier)) {
-        const bool before = earlier(member, true);
+        const bool before = earlier(member);
         // Only a lone observer in the registry this instance records in learns that it was taken.
         members.push_back({std::move(member), before, true});
     }
@@ -108,12 +107,14 @@ void LaunchTurn::count(const std::string& bundleIdentifier, const std::string& o
         ProcessRegistry other(folder, true);
         for (auto& member : other.members(bundleIdentifier))
             if (seen.insert(member.process.pid).second) {
-                const bool before = earlier(member, false);
+                const bool before = earlier(member);
                 members.push_back({std::move(member), before, false});
             }
         if (!other.readable()) doubts.push_back(folder + " cannot be read");
     }
-    if (!doubts.empty()) {
+    // Every launch also looks through /proc once: an earlier launch that has not joined yet (or
+    // joined a place this one cannot see) counts as surely as one the registry holds.
+    {
         std::vector<ProcessRegistry::Member> outside;
         bool observerOutside = false;
         for (auto& found : ProcessRegistry::earlierProcesses(bundleIdentifier)) {
@@ -131,7 +132,7 @@ void LaunchTurn::count(const std::string& bundleIdentifier, const std::string& o
         // Said only when it changes the count: a first start (a new folder) finds nobody.
         std::string reasons;
         for (const auto& doubt : doubts) reasons += (reasons.empty() ? "" : "; ") + doubt;
-        if (!outside.empty())
+        if (!outside.empty() && !doubts.empty())
             reportDiagnostic(ProcessRegistry::diagnosticLabel,
                              "The registry of running instances may not hold every instance (" + reasons + "); " +
                                  std::to_string(outside.size()) +

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace velmora::e2e {
 namespace {
@@ -267,6 +268,51 @@ TEST_F(LockedRegistry, ALockHeldByAStoppedInstanceDelaysLaunchesButDoesNotBlockT
     ::close(lock);
     app->signal(SIGTERM);
     EXPECT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf("main");
+    EXPECT_TRUE(bundle.processes().empty());
+}
+
+// Launches at the same moment while a stopped instance holds the lock all decide past it at once:
+// they still settle on one main instance, watched by the observer it launched, and every other
+// launch quits. None takes another for the earlier one while that one takes it so too.
+TEST_F(LockedRegistry, LaunchesThatAllDecidePastTheLockSettleOnOneMainInstance) {
+    const fs::path runtime = bundle.folder() / "runtime";
+    fs::create_directories(runtime / "velmora-processes");
+    fs::permissions(runtime, fs::perms::owner_all);
+    fs::permissions(runtime / "velmora-processes", fs::perms::owner_all);
+    const int lock = ::open((runtime / "velmora-processes" / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    auto environment = bundle.environment();
+    environment["XDG_RUNTIME_DIR"] = runtime.string();
+    std::vector<std::unique_ptr<AppProcess>> apps;
+    for (int i = 0; i < 4; ++i)
+        apps.push_back(std::make_unique<AppProcess>(bundle.executable(),
+                                                    std::vector<std::string>{"--skipApplicationFolderCheck"}, environment,
+                                                    bundle.stderrPath("launch" + std::to_string(i))));
+
+    // Every launch but one quits by itself.
+    std::vector<std::optional<int>> statuses(apps.size());
+    const auto ended = [&] {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < apps.size(); ++i)
+            if (statuses[i] || (statuses[i] = apps[i]->waitForExit(0ms))) ++count;
+        return count;
+    };
+    bundle.watchProcesses(startTimeout, [&] { return ended() + 1 >= apps.size(); }, apps.size() + 1);
+    std::string logs;
+    for (std::size_t i = 0; i < apps.size(); ++i) logs += bundle.stderrOf("launch" + std::to_string(i));
+    ASSERT_EQ(ended(), apps.size() - 1) << logs;
+    const auto main = static_cast<std::size_t>(std::find(statuses.begin(), statuses.end(), std::nullopt) - statuses.begin());
+    for (const auto& status : statuses)
+        if (status) EXPECT_EQ(*status, 0) << logs;
+    const auto mainName = "launch" + std::to_string(main);
+    EXPECT_TRUE(bundle.watchProcesses(startTimeout, [&] { return observerWatches(mainName, apps[main]->pid()); }))
+        << bundle.stderrOf(mainName);
+    EXPECT_EQ(bundle.processes().size(), 2u) << logs;
+
+    ::close(lock);
+    apps[main]->signal(SIGTERM);
+    EXPECT_EQ(apps[main]->waitForExit(exitTimeout), 0) << bundle.stderrOf(mainName);
     EXPECT_TRUE(bundle.processes().empty());
 }
 
