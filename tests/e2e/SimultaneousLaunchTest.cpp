@@ -93,7 +93,11 @@ TEST_P(SimultaneousLaunch, SettleToOneMainInstanceWatchedByTheObserverItLaunched
             pair = settled(apps, names);
             if (!pair) std::this_thread::sleep_for(20ms);
         }
-        ASSERT_TRUE(pair) << "processes: " << bundle.processes().size();
+        if (!pair) {
+            std::string logs;
+            for (const auto& name : names) logs += "--- " + name + "\n" + bundle.stderrOf(name);
+            FAIL() << "processes: " << bundle.processes().size() << "\n" << logs;
+        }
         // A figure to read, not a limit: speed is measured by bench/process/launch-settle-bench.sh.
         std::cout << count << " launches settled in "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
