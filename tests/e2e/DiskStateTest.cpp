@@ -120,9 +120,36 @@ protected:
     AppBundleCopy bundle{".disk" + std::to_string(::getpid())};
 };
 
+// The registry's lock held by the test, as an instance stopped inside its launch turn holds it.
 class LockedRegistry : public DiskState {
 protected:
     LockedRegistry() { needsPrivateTmpfs = false; }
+
+    void SetUp() override {
+        DiskState::SetUp();
+        const fs::path runtime = bundle.folder() / "runtime";
+        fs::create_directories(runtime / "velmora-processes");
+        fs::permissions(runtime, fs::perms::owner_all);
+        fs::permissions(runtime / "velmora-processes", fs::perms::owner_all);
+        lock = ::open((runtime / "velmora-processes" / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        environment = bundle.environment();
+        environment["XDG_RUNTIME_DIR"] = runtime.string();
+    }
+    void TearDown() override { releaseLock(); }
+    void releaseLock() {
+        if (lock >= 0) ::close(lock);
+        lock = -1;
+    }
+
+    std::unique_ptr<AppProcess> start(const std::string& name) {
+        return std::make_unique<AppProcess>(bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
+                                            environment, bundle.stderrPath(name));
+    }
+
+    int lock = -1;
+    std::map<std::string, std::string> environment;
 };
 
 // The settings folder's file system is full: the change counter's page cannot be had. The instance
@@ -239,20 +266,6 @@ TEST_F(DiskState, AfterACrashALaunchThatCannotReachTheLoneObserverKeepsItsOwn) {
 // An instance stopped inside its launch turn holds the registry's lock (here the test holds it):
 // launches wait a few seconds, then decide from what they can see, and say why.
 TEST_F(LockedRegistry, ALockHeldByAStoppedInstanceDelaysLaunchesButDoesNotBlockThem) {
-    const fs::path runtime = bundle.folder() / "runtime";
-    fs::create_directories(runtime / "velmora-processes");
-    fs::permissions(runtime, fs::perms::owner_all);
-    fs::permissions(runtime / "velmora-processes", fs::perms::owner_all);
-    const int lock = ::open((runtime / "velmora-processes" / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-    auto environment = bundle.environment();
-    environment["XDG_RUNTIME_DIR"] = runtime.string();
-    const auto start = [&](const std::string& name) {
-        return std::make_unique<AppProcess>(bundle.executable(), std::vector<std::string>{"--skipApplicationFolderCheck"},
-                                            environment, bundle.stderrPath(name));
-    };
-
     auto app = start("main");
     ASSERT_TRUE(bundle.watchProcesses(startTimeout, [&] { return observerWatches("main", app->pid()); }))
         << bundle.stderrOf("main");
@@ -265,7 +278,7 @@ TEST_F(LockedRegistry, ALockHeldByAStoppedInstanceDelaysLaunchesButDoesNotBlockT
     EXPECT_NE(bundle.stderrOf("third").find("stayed locked for"), std::string::npos) << bundle.stderrOf("third");
     EXPECT_EQ(bundle.processes().size(), 2u);
 
-    ::close(lock);
+    releaseLock();
     app->signal(SIGTERM);
     EXPECT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf("main");
     EXPECT_TRUE(bundle.processes().empty());
@@ -275,20 +288,8 @@ TEST_F(LockedRegistry, ALockHeldByAStoppedInstanceDelaysLaunchesButDoesNotBlockT
 // they still settle on one main instance, watched by the observer it launched, and every other
 // launch quits. None takes another for the earlier one while that one takes it so too.
 TEST_F(LockedRegistry, LaunchesThatAllDecidePastTheLockSettleOnOneMainInstance) {
-    const fs::path runtime = bundle.folder() / "runtime";
-    fs::create_directories(runtime / "velmora-processes");
-    fs::permissions(runtime, fs::perms::owner_all);
-    fs::permissions(runtime / "velmora-processes", fs::perms::owner_all);
-    const int lock = ::open((runtime / "velmora-processes" / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-    auto environment = bundle.environment();
-    environment["XDG_RUNTIME_DIR"] = runtime.string();
     std::vector<std::unique_ptr<AppProcess>> apps;
-    for (int i = 0; i < 4; ++i)
-        apps.push_back(std::make_unique<AppProcess>(bundle.executable(),
-                                                    std::vector<std::string>{"--skipApplicationFolderCheck"}, environment,
-                                                    bundle.stderrPath("launch" + std::to_string(i))));
+    for (int i = 0; i < 4; ++i) apps.push_back(start("launch" + std::to_string(i)));
 
     // Every launch but one quits by itself.
     std::vector<std::optional<int>> statuses(apps.size());
@@ -303,14 +304,15 @@ TEST_F(LockedRegistry, LaunchesThatAllDecidePastTheLockSettleOnOneMainInstance) 
     for (std::size_t i = 0; i < apps.size(); ++i) logs += bundle.stderrOf("launch" + std::to_string(i));
     ASSERT_EQ(ended(), apps.size() - 1) << logs;
     const auto main = static_cast<std::size_t>(std::find(statuses.begin(), statuses.end(), std::nullopt) - statuses.begin());
-    for (const auto& status : statuses)
+    for (const auto& status : statuses) {
         if (status) EXPECT_EQ(*status, 0) << logs;
+    }
     const auto mainName = "launch" + std::to_string(main);
     EXPECT_TRUE(bundle.watchProcesses(startTimeout, [&] { return observerWatches(mainName, apps[main]->pid()); }))
         << bundle.stderrOf(mainName);
     EXPECT_EQ(bundle.processes().size(), 2u) << logs;
 
-    ::close(lock);
+    releaseLock();
     apps[main]->signal(SIGTERM);
     EXPECT_EQ(apps[main]->waitForExit(exitTimeout), 0) << bundle.stderrOf(mainName);
     EXPECT_TRUE(bundle.processes().empty());
