@@ -305,7 +305,9 @@ TEST_F(LockedRegistry, LaunchesThatAllDecidePastTheLockSettleOnOneMainInstance) 
     ASSERT_EQ(ended(), apps.size() - 1) << logs;
     const auto main = static_cast<std::size_t>(std::find(statuses.begin(), statuses.end(), std::nullopt) - statuses.begin());
     for (const auto& status : statuses) {
-        if (status) EXPECT_EQ(*status, 0) << logs;
+        if (status) {
+            EXPECT_EQ(*status, 0) << logs;
+        }
     }
     const auto mainName = "launch" + std::to_string(main);
     EXPECT_TRUE(bundle.watchProcesses(startTimeout, [&] { return observerWatches(mainName, apps[main]->pid()); }))
