@@ -1,19 +1,14 @@
 #include "platform/desktop/DesktopSites.h"
 
 #include "platform/desktop/Trace.h"
+#include "platform/foundation/AsciiCase.h"
 #include "platform/network/ByteBudget.h"
 #include "platform/network/UrlErrorCode.h"
 
-#include <cctype>
 
 namespace platform {
 
 namespace {
-
-std::string lowered(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool matches(const std::string& pattern, const std::string& path) {
     if (!pattern.empty() && pattern.back() == '*') return path.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
@@ -93,7 +88,7 @@ std::optional<std::string> DesktopSites::originOf(const Url& url) {
     const auto scheme = url.scheme();
     const auto host = url.host();
     if (scheme.empty() || !host || host->empty()) return std::nullopt;
-    std::string origin = scheme + "://" + lowered(*host);
+    std::string origin = scheme + "://" + asciiLowercase(*host);
     const auto port = url.port();
     if (port && !((scheme == "https" && *port == 443) || (scheme == "http" && *port == 80))) origin += ":" + std::to_string(*port);
     return origin;

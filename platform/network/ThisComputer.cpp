@@ -1,35 +1,18 @@
 #include "platform/network/ThisComputer.h"
 
+#include "platform/foundation/AsciiCase.h"
+#include "platform/foundation/PercentEncoding.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace platform {
 
 namespace {
-
-std::string lowered(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string percentDecoded(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return lowered(out);
-}
 
 // An IPv4 address the way the resolver reads a numeric host (inet_aton): one to four parts, each
 // decimal, octal (leading 0) or hex (0x); the last part fills the bytes the others leave. None
@@ -114,8 +97,9 @@ bool isMapped(const ThisComputer::Address& address) {
 // The host as the resolver sees it: decoded, without brackets, zone or the trailing dot of a
 // fully qualified name.
 std::string canonicalHost(const std::string& host) {
-    std::string name = lowered(host);
-    if (name.find('%') != std::string::npos && name.find(':') == std::string::npos) name = percentDecoded(name);
+    std::string name = asciiLowercase(host);
+    if (name.find('%') != std::string::npos && name.find(':') == std::string::npos)
+        name = asciiLowercase(percent::decode(name));
     if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
     if (name.size() > 1 && name.back() == '.') name.pop_back();
     return name;

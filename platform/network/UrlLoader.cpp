@@ -1,5 +1,6 @@
 #include "platform/network/UrlLoader.h"
 
+#include "platform/foundation/AsciiCase.h"
 #include "platform/network/ByteBudget.h"
 #include "platform/network/ThisComputer.h"
 #include "platform/network/UrlErrorCode.h"
@@ -11,7 +12,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -25,11 +25,6 @@ namespace {
 // Nothing this system loads comes near this; a larger body is refused rather than buffered.
 constexpr std::size_t maximumBodyBytes = 64u * 1024u * 1024u;
 
-std::string lowered(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return {};
@@ -38,12 +33,12 @@ std::string trimmed(const std::string& text) {
 }
 
 std::string mimeTypeOf(const std::string& contentType) {
-    return lowered(trimmed(contentType.substr(0, contentType.find(';'))));
+    return asciiLowercase(trimmed(contentType.substr(0, contentType.find(';'))));
 }
 
 std::string mimeTypeForPath(const std::string& path) {
     const auto dot = path.rfind('.');
-    const auto extension = dot == std::string::npos ? std::string() : lowered(path.substr(dot + 1));
+    const auto extension = dot == std::string::npos ? std::string() : asciiLowercase(path.substr(dot + 1));
     if (extension == "html" || extension == "htm") return "text/html";
     if (extension == "js") return "text/javascript";
     if (extension == "css") return "text/css";
@@ -208,7 +203,7 @@ UrlLoadResult loadHttp(const UrlRequest& request, const UrlLoader::CancelCheck& 
     transfer.response.url = effective ? Url::parse(effective) : request.url;
     if (!transfer.response.url) transfer.response.url = request.url;
     for (const auto& [name, value] : transfer.response.headers)
-        if (lowered(name) == "content-type") transfer.response.mimeType = mimeTypeOf(value);
+        if (asciiLowercase(name) == "content-type") transfer.response.mimeType = mimeTypeOf(value);
 
     if (code == CURLE_OK) return UrlLoadResult::success(std::move(transfer.response), std::move(transfer.body));
     auto failed = transfer.tooLarge ? UrlLoadResult::failure(UrlErrorCode::resourceUnavailable, request.url, "response too large")
@@ -247,7 +242,7 @@ bool UrlLoader::isLoopbackHost(const std::string& host) { return ThisComputer::i
 bool UrlLoader::isSecureOrLoopback(const Url& url) {
     const auto host = url.host();
     if (!host || host->empty()) return false;
-    const auto scheme = lowered(url.scheme());
+    const auto scheme = asciiLowercase(url.scheme());
     return scheme == "https" || (scheme == "http" && isLoopbackHost(*host));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/webkit/PageScanner.h"
 
+#include "platform/foundation/AsciiCase.h"
+
 #include <cctype>
 #include <map>
 #include <optional>
@@ -10,20 +12,12 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = lower(c);
-    return out;
-}
-
 // Position of `needle` (lower-case) in `text` from `from`, ignoring case; npos when absent.
 std::size_t findIgnoringCase(std::string_view text, std::string_view needle, std::size_t from) {
     if (needle.empty() || text.size() < needle.size()) return std::string_view::npos;
     for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
         std::size_t j = 0;
-        while (j < needle.size() && lower(text[i + j]) == needle[j]) ++j;
+        while (j < needle.size() && asciiLowercase(text[i + j]) == needle[j]) ++j;
         if (j == needle.size()) return i;
     }
     return std::string_view::npos;
@@ -59,7 +53,7 @@ std::optional<Tag> readStartTag(std::string_view html, std::size_t start) {
     std::size_t i = start + 1;
     if (i >= html.size() || !std::isalpha(static_cast<unsigned char>(html[i]))) return std::nullopt;
     Tag tag;
-    while (i < html.size() && !isSpace(html[i]) && html[i] != '>' && html[i] != '/') tag.name += lower(html[i++]);
+    while (i < html.size() && !isSpace(html[i]) && html[i] != '>' && html[i] != '/') tag.name += asciiLowercase(html[i++]);
     while (i < html.size()) {
         while (i < html.size() && (isSpace(html[i]) || html[i] == '/')) ++i;
         if (i >= html.size()) break;
@@ -71,7 +65,7 @@ std::optional<Tag> readStartTag(std::string_view html, std::size_t start) {
         std::string name;
         while (i < html.size() && !isSpace(html[i]) && html[i] != '>' && html[i] != '=' &&
                !(html[i] == '/' && !name.empty()))
-            name += lower(html[i++]);
+            name += asciiLowercase(html[i++]);
         while (i < html.size() && isSpace(html[i])) ++i;
         std::string value;
         if (i < html.size() && html[i] == '=') {
@@ -117,7 +111,7 @@ std::string_view rawText(std::string_view html, std::size_t from, const std::str
 bool isJavaScriptType(const std::map<std::string, std::string>& attributes) {
     auto it = attributes.find("type");
     if (it == attributes.end()) return true;
-    std::string type = lowered(it->second);
+    std::string type = asciiLowercase(it->second);
     while (!type.empty() && isSpace(type.back())) type.pop_back();
     while (!type.empty() && isSpace(type.front())) type.erase(type.begin());
     return type.empty() || type == "text/javascript" || type == "application/javascript" ||
@@ -164,7 +158,7 @@ std::string PageScanner::decodeEntities(std::string_view text) {
             bool valid = !digits.empty();
             for (char c : digits) {
                 const int digit = std::isdigit(static_cast<unsigned char>(c))              ? c - '0'
-                                  : hex && std::isxdigit(static_cast<unsigned char>(c)) ? lower(c) - 'a' + 10
+                                  : hex && std::isxdigit(static_cast<unsigned char>(c)) ? asciiLowercase(c) - 'a' + 10
                                                                                          : -1;
                 if (digit < 0) {
                     valid = false;
