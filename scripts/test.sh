@@ -4,7 +4,8 @@
 #
 # Every test runs once: a test that fails fails the run, the end-to-end tests included (they wait
 # for the events they check, with bounds generous enough for a loaded machine, so a failure is a
-# fault to look at, not noise to retry away). The last line adds up every preset's tests.
+# fault to look at, not noise to retry away). The last line adds up every preset's tests: those
+# that passed, those skipped (a test that skips itself, or one disabled) and those that failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,6 +14,7 @@ presets=("$@")
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 passed=0
+skipped=0
 failed=0
 failed_presets=()
 for preset in "${presets[@]}"; do
@@ -30,12 +32,21 @@ for preset in "${presets[@]}"; do
     # reads as clean.
     preset_failed=1 preset_total=1
   fi
+  # ctest counts a skipped test among the passed ones, and leaves a disabled one out of its total;
+  # both are listed under "The following tests did not run:", one line each.
+  read -r preset_skipped preset_disabled < <(awk '
+    /^The following tests did not run:/ { listing = 1; next }
+    listing && !/^[[:space:]]+[0-9]+ - / { listing = 0 }
+    listing && /\(Skipped\)[[:space:]]*$/ { skipped++ }
+    listing && /\(Disabled\)[[:space:]]*$/ { disabled++ }
+    END { print skipped + 0, disabled + 0 }' "$log")
   ((ctest_status == 0 && preset_failed == 0)) || failed_presets+=("$preset")
-  passed=$((passed + preset_total - preset_failed))
+  passed=$((passed + preset_total - preset_failed - preset_skipped))
+  skipped=$((skipped + preset_skipped + preset_disabled))
   failed=$((failed + preset_failed))
 done
 if ((${#failed_presets[@]})); then
   echo "=== FAILED in: ${failed_presets[*]} ==="
 fi
-echo "tests: $passed passed, $failed failed"
+echo "tests: $passed passed, $skipped skipped, $failed failed"
 ((${#failed_presets[@]} == 0))
