@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -24,8 +26,16 @@ std::optional<std::string> executableOf(pid_t pid) {
     const ssize_t length = ::readlink(link, buffer, sizeof buffer - 1);
     if (length <= 0) return std::nullopt;
     std::string path(buffer, static_cast<std::size_t>(length));
-    // A replaced or removed executable no longer belongs to its bundle.
-    if (endsWith(path, " (deleted)")) return std::nullopt;
+    // An executable removed or replaced since (an upgrade renames a new file over it) reads
+    // "<path> (deleted)": the process still runs what it was launched from, at <path>. A file
+    // really named so is the one the link leads to.
+    static constexpr std::string_view deleted = " (deleted)";
+    if (endsWith(path, deleted)) {
+        struct stat running {}, named {};
+        const bool namedSo = ::stat(link, &running) == 0 && ::stat(path.c_str(), &named) == 0 &&
+                             running.st_dev == named.st_dev && running.st_ino == named.st_ino;
+        if (!namedSo) path.resize(path.size() - deleted.size());
+    }
     return path;
 }
 

@@ -16,8 +16,8 @@ struct BundleProcess {
     std::string bundleIdentifier;
 };
 
-// The executable a running process was started from; none when it cannot be read or was
-// removed or replaced since.
+// The path of the executable a running process was started from, also when that file was
+// removed or replaced since; none when it cannot be read.
 std::optional<std::string> executableOf(pid_t pid);
 // The X.app directory of an executable path inside X.app/Contents/MacOS/; none otherwise.
 std::optional<std::string> applicationBundleOfExecutable(const std::string& executablePath);

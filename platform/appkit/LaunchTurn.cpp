@@ -144,8 +144,9 @@ void LaunchTurn::count(const std::string& bundleIdentifier, const std::string& o
     });
     // The parent, when it is an instance of this bundle: the main instance that launched this
     // observer, or the observer that relaunched this main instance. Checked directly when the
-    // registry does not hold it; when it cannot be recognised as the bundle (it runs under a tool
-    // such as valgrind, or its bundle was replaced on disk), the launcher variable still names it.
+    // registry does not hold it; when it cannot be recognised as the bundle that way either (it has
+    // no entry and runs under a tool such as valgrind, whose executable link names the tool), the
+    // launcher variable still names it.
     const auto isParent = [parent](const Counted& counted) { return counted.member.process.pid == parent; };
     const auto named = namedLauncher();
     if (parent > 1 && std::none_of(members.begin(), members.end(), isParent)) {

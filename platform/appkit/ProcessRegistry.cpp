@@ -582,14 +582,11 @@ std::optional<ProcessRegistry::Member> ProcessRegistry::check(const std::string&
         return std::nullopt;
     }
     if (status->owner != ::geteuid()) return std::nullopt;
-    const auto executable = executableOf(entry->pid);
-    if (!executable || applicationBundleOfExecutable(*executable) != entry->bundlePath) return std::nullopt;
+    // Its executable link is not asked: a process is known by the bundle it was launched from,
+    // whatever became of that file since (an upgrade renamed a new one over it) or whichever
+    // tool runs it (the link then names the tool). Only a process of this user enters it in this
+    // private folder, after checking its executable then, and the start time names that process.
     if (applicationBundleIdentifier(entry->bundlePath) != entry->bundleIdentifier) return std::nullopt;
-    // Still running, so the executable read is that process's.
-    if (handle->hasExited()) {
-        removeFile(name);
-        return std::nullopt;
-    }
     return Member{BundleProcess{entry->pid, entry->startTime, entry->launchOrder, entry->bundlePath, entry->bundleIdentifier},
                   handle, entry->role, entry->observer, entry->observerStartTime};
 }

@@ -5,8 +5,10 @@
 // read every process of the machine: they read the folder only when it changed (an inotify watch;
 // a file's modification time would miss two changes within one timestamp tick) and check each new
 // entry once: a pidfd for the process, its start time and owner from /proc/<pid>/stat (same user
-// only), its executable inside the entry's bundle, and that bundle's identifier. After that the
-// pidfd alone says whether the process still runs. Entries of ended processes are removed by the
+// only; a zombie runs no more), and the identifier of the entry's bundle. The executable was
+// checked when the process joined; afterwards it is not asked again, as a process is known by
+// the bundle it was launched from whatever becomes of that file (an upgrade replaces it) or
+// whichever tool runs it. After that the pidfd alone says whether the process still runs. Entries of ended processes are removed by the
 // first reader that finds them. A folder that cannot be read keeps what was known of it: "could not
 // read" never reads as "nobody runs". Without any usable folder the registry is empty, and says
 // so. The process's own entry is kept: when its folder is removed (or made again by someone else)
@@ -133,12 +135,13 @@ public:
     // Whether the last look at the folder could read it (always false without a folder).
     bool readable();
 
-    // A running process of this user with that bundle identifier, checked as an entry would be but
-    // without one (it has no role): for a process the registry cannot hold or has not seen.
+    // A running process of this user whose executable lies in a bundle with that identifier (one
+    // replaced since counts by the path it was launched from), without an entry (it has no role):
+    // for a process the registry cannot hold or has not seen.
     static std::optional<Member> inspect(pid_t pid, const std::string& bundleIdentifier);
     // A running process of this user named by its identifier and start time, whatever its
-    // executable (an instance run under a tool, or from a bundle replaced since): taken to be of
-    // the bundle at `bundlePath`, for a launcher that named itself. None when it has ended.
+    // executable (an instance run under a tool that has no entry): taken to be of the bundle at
+    // `bundlePath`, for a launcher that named itself. None when it has ended.
     static std::optional<Member> identify(pid_t pid, std::uint64_t startTime, const std::string& bundleIdentifier,
                                           const std::string& bundlePath);
     // The running processes of this user with that bundle identifier that started before this

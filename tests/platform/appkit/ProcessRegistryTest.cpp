@@ -164,6 +164,99 @@ INSTANTIATE_TEST_SUITE_P(
         Identity{"NoIdentifier", [](Child& child) { return std::pair(pid_t{0}, *processStartTime(child.pid())); }, false}),
     [](const auto& testCase) { return testCase.param.name; });
 
+// An entry in the private folder names its process by identifier and start time: that process is
+// the instance whatever its executable link reads now, the old path " (deleted)" after an upgrade
+// renamed a new file over it, or another program (a tool such as valgrind runs the instance and
+// the instance entered itself). A start time that differs, or a process that ended and waits to be
+// reaped, is never taken for it. The look through /proc, which has no entry to go by, reads a
+// replaced executable by the path it was launched from and takes nothing outside the bundle.
+struct EntryCheck {
+    std::string name;
+    enum class Runs { mine, plain, theirs } runs;
+    bool replaced;            // the bundle's executable is renamed over while the process runs
+    int startTimeOffset;      // added to the start time the entry names
+    bool zombie;              // ended, not reaped
+    bool member;              // the entry is taken
+    bool foundThroughProc;    // inspect() takes the process as one of the bundle
+};
+
+void PrintTo(const EntryCheck& check, std::ostream* out) { *out << check.name; }
+
+class ProcessRegistryEntryCheckTest : public ProcessRegistryTest, public ::testing::WithParamInterface<EntryCheck> {};
+
+TEST_P(ProcessRegistryEntryCheckTest, TakesTheProcessNamedByItsStartTimeWhateverItsExecutableLinkReads) {
+    const auto& check = GetParam();
+    const std::string program = check.runs == EntryCheck::Runs::mine    ? mine.executable()
+                                : check.runs == EntryCheck::Runs::theirs ? theirs.executable()
+                                                                         : std::string("/bin/sleep");
+    Child child(program);
+    ASSERT_GT(child.pid(), 0);
+    const pid_t pid = child.pid();
+    const std::string launchedFrom = fs::canonical(program).string();
+    if (check.replaced) {
+        mine.replaceExecutable();
+        ASSERT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe").string(), launchedFrom + " (deleted)");
+        EXPECT_EQ(executableOf(pid), launchedFrom);
+    }
+    auto entry = entryFor(pid, mine);
+    entry.bundlePath = fs::canonical(mine.path()).string();
+    entry.startTime += static_cast<std::uint64_t>(check.startTimeOffset);
+    entry.role = InstanceRole::main;
+    write(entry.fileName(), entry.text());
+    if (check.zombie) child.killLeavingZombie();
+
+    const auto member = registry.member(pid);
+    EXPECT_EQ(member.has_value(), check.member);
+    if (member) {
+        EXPECT_EQ(member->process.bundlePath, entry.bundlePath);
+        EXPECT_EQ(member->role, InstanceRole::main);
+    }
+    EXPECT_EQ(pidsOf(registry.members(mine.identifier())), check.member ? std::vector<pid_t>{pid} : std::vector<pid_t>{});
+    // An entry not taken names a process that is gone or another one: the reader drops it.
+    EXPECT_EQ(hasEntry(pid), check.member);
+
+    const auto found = ProcessRegistry::inspect(pid, mine.identifier());
+    EXPECT_EQ(found.has_value(), check.foundThroughProc);
+    if (found) {
+        EXPECT_EQ(found->process.bundlePath, entry.bundlePath);
+    }
+}
+
+using Runs = EntryCheck::Runs;
+INSTANTIATE_TEST_SUITE_P(
+    Links, ProcessRegistryEntryCheckTest,
+    ::testing::Values(EntryCheck{"OwnExecutable", Runs::mine, false, 0, false, true, true},
+                      EntryCheck{"ReplacedExecutable", Runs::mine, true, 0, false, true, true},
+                      EntryCheck{"ReplacedExecutableAnotherStartTime", Runs::mine, true, 1, false, false, true},
+                      EntryCheck{"ReplacedExecutableEndedNotReaped", Runs::mine, true, 0, true, false, false},
+                      EntryCheck{"UnrelatedExecutable", Runs::plain, false, 0, false, true, false},
+                      EntryCheck{"UnrelatedExecutableAnotherStartTime", Runs::plain, false, 1, false, false, false},
+                      EntryCheck{"UnrelatedExecutableEndedNotReaped", Runs::plain, false, 0, true, false, false},
+                      EntryCheck{"AnotherBundlesExecutable", Runs::theirs, false, 0, false, true, false}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+// A process whose executable was replaced before it joined still joins, under the bundle it was
+// launched from.
+TEST_F(ProcessRegistryTest, AProcessWhoseExecutableWasReplacedJoinsUnderItsBundle) {
+    Child child(mine.executable());
+    ASSERT_GT(child.pid(), 0);
+    mine.replaceExecutable();
+    const auto joined = registry.add(child.pid());
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->bundlePath, fs::canonical(mine.path()).string());
+    EXPECT_EQ(joined->bundleIdentifier, mine.identifier());
+    EXPECT_THAT(pidsOf(registry.members(mine.identifier())), ElementsAre(child.pid()));
+}
+
+// A file really named "... (deleted)" is read by its name.
+TEST_F(ProcessRegistryTest, AnExecutableNamedLikeARemovedOneIsReadByItsName) {
+    const std::string named = mine.path() + "/Contents/MacOS/sleeper (deleted)";
+    fs::copy_file("/bin/sleep", named);
+    Child child(named);
+    ASSERT_GT(child.pid(), 0);
+    EXPECT_EQ(executableOf(child.pid()), fs::canonical(named).string());
+}
+
 TEST_F(ProcessRegistryTest, RemovedEntryIsNoLongerListed) {
     Child child(mine.executable());
     const auto entry = registry.add(child.pid());
@@ -174,8 +267,8 @@ TEST_F(ProcessRegistryTest, RemovedEntryIsNoLongerListed) {
 }
 
 TEST_F(ProcessRegistryTest, RefusesForgedEntries) {
-    Child instance(mine.executable()), other(theirs.executable()), plain("/bin/sleep"), gone(mine.executable());
-    ASSERT_TRUE(instance.pid() && other.pid() && plain.pid() && gone.pid());
+    Child instance(mine.executable()), other(theirs.executable()), gone(mine.executable());
+    ASSERT_TRUE(instance.pid() && other.pid() && gone.pid());
     const auto goneEntry = entryFor(gone.pid(), mine);
     gone.end();
 
@@ -186,16 +279,13 @@ TEST_F(ProcessRegistryTest, RefusesForgedEntries) {
     };
     auto laterStart = entryFor(instance.pid(), mine);
     ++laterStart.startTime;
-    auto otherBundle = entryFor(other.pid(), mine);  // their process under our identifier and path
     auto otherPath = entryFor(other.pid(), theirs);  // their process and path under our identifier
     otherPath.bundleIdentifier = mine.identifier();
     auto ourPathTheirIdentifier = entryFor(instance.pid(), mine);
     ourPathTheirIdentifier.bundleIdentifier = theirs.identifier();
     const std::vector<Forged> forged = {
         {"another process's start time", laterStart, true},
-        {"a process of another bundle", otherBundle, false},
         {"another bundle's path", otherPath, false},
-        {"a process outside a bundle", entryFor(plain.pid(), mine), false},
         {"an ended process", goneEntry, true},
     };
     for (const auto& item : forged) write(item.entry.fileName(), item.entry.text());

@@ -28,6 +28,12 @@ TestBundle::~TestBundle() {
     if (!root_.empty()) fs::remove_all(root_, ignored);
 }
 
+void TestBundle::replaceExecutable() const {
+    const std::string next = executable() + ".new";
+    fs::copy_file("/bin/sleep", next, fs::copy_options::overwrite_existing);
+    fs::rename(next, executable());
+}
+
 std::string TestBundle::uniqueIdentifier(const std::string& stem) {
     return "com.velmora.test." + stem + "." + std::to_string(::getpid());
 }

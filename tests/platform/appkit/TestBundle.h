@@ -18,6 +18,10 @@ public:
     const std::string& path() const { return path_; }  // .../<name>.app
     std::string executable() const { return path_ + "/Contents/MacOS/sleeper"; }
     const std::string& identifier() const { return identifier_; }
+    // Writes a new executable beside the old one and renames it over it, as an upgrade does: the
+    // processes running the old file keep running it, and their /proc/<pid>/exe link reads
+    // "<executable> (deleted)".
+    void replaceExecutable() const;
 
     // A bundle identifier no other test process uses at the same time.
     static std::string uniqueIdentifier(const std::string& stem);
