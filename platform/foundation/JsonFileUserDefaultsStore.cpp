@@ -303,6 +303,16 @@ void JsonFileUserDefaultsStore::synchronize() {
     }
     // The last chance before a process ends: worth one wait for the lock, even a known busy one.
     if (pending) write([](Dictionary&) {}, true);
+    {
+        std::lock_guard lock(mutex_);
+        // Still held: the log promised these would be written, so it says which were not.
+        if (!pending_.empty()) {
+            std::string keys;
+            for (const auto& [key, value] : pending_) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+            report("Settings file " + path_ + ": changes to " + keys + " are still unsaved, as its lock " +
+                   lockPathOf(path_) + " is still held elsewhere; they are lost when this process ends now");
+        }
+    }
     flushReports();
 }
 

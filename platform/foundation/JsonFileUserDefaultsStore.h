@@ -8,7 +8,8 @@
 //   this process reads it at once, and it is written, over whatever the file holds then, by the
 //   next write or synchronize() that gets the lock. Said once until a write gets the lock again;
 //   meanwhile writes try once without waiting, so a held lock stalls a thread once, not on
-//   every change.
+//   every change. A synchronize() (a quitting process's) that still cannot get it names the keys
+//   whose changes stay unsaved.
 // - A write whose contents equal the domain's is skipped before the lock is taken. The first
 //   load removes temporary files that writers killed mid-write left behind (never one whose
 //   writer still runs). A write that fails (a full disk, a read-only folder) returns false and is
@@ -59,7 +60,8 @@ public:
     Snapshot load() override;
     // True also when the change is kept in memory because the lock is held elsewhere.
     bool update(const std::function<void(Dictionary&)>& change) override;
-    // Also writes changes kept in memory, waiting for the lock at most lockTimeLimit.
+    // Also writes changes kept in memory, waiting for the lock at most lockTimeLimit; when it
+    // still cannot, names the keys of the changes left unsaved (a quitting process loses them).
     void synchronize() override;
 
     // How long a write waits for the lock (tests shorten it).

@@ -54,7 +54,8 @@ public:
     bool removeObjectForKey(const std::string& key);
 
     // Picks up changes another process made, and writes changes the store still keeps in memory
-    // (waiting for its lock at most its time limit). Writes happen in set(); returns true.
+    // (waiting for its lock at most its time limit; the log names the keys it still cannot write).
+    // Writes happen in set(); returns true.
     bool synchronize();
 
 private:

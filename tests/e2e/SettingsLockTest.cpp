@@ -1,7 +1,7 @@
 // Another process holds the settings lock for the whole show (here the test itself): the
 // application waits for it a few seconds at its first settings write, says so once in its log,
 // and goes on watching slides, so the poll window opens. One SIGTERM ends it and its observer,
-// and the settings file keeps the key the user wrote.
+// the settings file keeps the key the user wrote, and the log names the changes left unsaved.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
 #include "tests/e2e/ProcessState.h"
@@ -84,6 +84,9 @@ TEST_F(SettingsLockHeld, ThePollWindowOpensOneSigtermEndsItAndTheUsersKeyStays) 
     const auto first = log.find(said);
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(said, first + 1), std::string::npos) << log;
+    // The quit, still without the lock, names what it leaves unsaved.
+    EXPECT_NE(log.find("UserDefaults:\tSettings file " + settings.string() + ": changes to \""), std::string::npos) << log;
+    EXPECT_NE(log.find("are still unsaved"), std::string::npos) << log;
 }
 
 } // namespace

@@ -153,19 +153,27 @@ TEST_P(SettingsLockTest, AWriteThatCannotGetTheLockIsKeptSaidOnceAndWrittenByALa
     EXPECT_TRUE(defaults.objectForKey("other").isNull());
     EXPECT_EQ(reported().size(), 2u);
     again.release();
-    // A change kept in memory is written by synchronize() as well (what a quitting process calls).
+    // A change kept in memory is written by synchronize() as well (what a quitting process calls),
+    // and then nothing is said to be unsaved.
     defaults.synchronize();
     EXPECT_EQ(onDisk(), (Dictionary{{"userKey", "mine"}, {"theirs", true}, {"sources", sources}, {"third", 3}}));
+    EXPECT_EQ(reported().size(), 2u) << ::testing::PrintToString(reported());
 }
 
-TEST_P(SettingsLockTest, SynchronizeWhileTheLockIsHeldReturnsAndLeavesTheFile) {
+// What a quit does while the lock stays held: synchronize() returns, the file is left alone, and the
+// log names every key whose change (a removal too) is not saved.
+TEST_P(SettingsLockTest, SynchronizeWhileTheLockIsHeldReturnsLeavesTheFileAndNamesTheUnsavedKeys) {
     HeldLock lock(GetParam(), path + ".lock");
     ASSERT_TRUE(lock.held());
     EXPECT_TRUE(defaults.set("sources", Dictionary{{"Keynote", "13.1"}}));
+    EXPECT_TRUE(defaults.removeObjectForKey("userKey"));
     defaults.synchronize();
     EXPECT_TRUE(store->hasPendingChanges());
     EXPECT_EQ(onDisk(), (Dictionary{{"userKey", "mine"}}));
-    EXPECT_EQ(reported().size(), 1u);
+    const auto said = reported();
+    ASSERT_EQ(said.size(), 2u) << ::testing::PrintToString(said);
+    EXPECT_NE(said.back().find(path + ": changes to \"sources\", \"userKey\" are still unsaved"), std::string::npos)
+        << said.back();
 }
 
 // How many open files of this process name `path`.
