@@ -153,6 +153,17 @@ fs::path AppBundleCopy::executable() const {
     return folder_ / "Velmora.app" / "Contents" / "MacOS" / "velmora_mac_app";
 }
 
+void AppBundleCopy::stageNewExecutable() const {
+    const fs::path original = buildDirectory() / "Velmora.app" / "Contents" / "MacOS" / "velmora_mac_app";
+    fs::copy_file(original, executable().string() + ".new", fs::copy_options::overwrite_existing);
+}
+
+void AppBundleCopy::replaceExecutable() const {
+    const fs::path staged = executable().string() + ".new";
+    if (!fs::exists(staged)) stageNewExecutable();
+    fs::rename(staged, executable());
+}
+
 std::string AppBundleCopy::stderrOf(const std::string& name) const {
     std::ifstream in(stderrPath(name));
     std::stringstream text;
@@ -166,6 +177,28 @@ namespace velmora::e2e {
 
 std::vector<AppBundleCopy::Process> AppBundleCopy::processes() const {
     return processesRunning(executable().string(), true);
+}
+
+namespace {
+
+bool runsAsObserver(const AppBundleCopy::Process& process) {
+    return std::find(process.arguments.begin(), process.arguments.end(), "--observerMode") != process.arguments.end();
+}
+
+} // namespace
+
+std::vector<pid_t> AppBundleCopy::mainInstances() const {
+    std::vector<pid_t> found;
+    for (const auto& process : processes())
+        if (!runsAsObserver(process)) found.push_back(process.pid);
+    return found;
+}
+
+std::vector<pid_t> AppBundleCopy::observers() const {
+    std::vector<pid_t> found;
+    for (const auto& process : processes())
+        if (runsAsObserver(process)) found.push_back(process.pid);
+    return found;
 }
 
 bool AppBundleCopy::watchProcesses(std::chrono::milliseconds limit, const std::function<bool()>& done,

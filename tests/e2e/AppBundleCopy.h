@@ -27,6 +27,14 @@ public:
     std::filesystem::path executable() const;
     const std::string& bundleIdentifier() const { return identifier_; }
 
+    // An upgrade of the executable as a package manager or installer makes it: a new file written
+    // beside it (staged), then renamed over it. Instances that run keep the old file, and their
+    // /proc/<pid>/exe link reads "<executable> (deleted)". Staging first lets the rename follow a
+    // start at once.
+    void stageNewExecutable() const;
+    // Renames the staged executable over the old one (staging one first when none is).
+    void replaceExecutable() const;
+
     struct Process {
         pid_t pid;
         std::vector<std::string> arguments;  // the program path left out
@@ -34,6 +42,10 @@ public:
     // Every live (not yet ended) instance that runs this copy's executable (helper tasks that share
     // an instance's memory left out).
     std::vector<Process> processes() const;
+    // Those of processes() that run as main instances, and those that run as observers (started
+    // with --observerMode).
+    std::vector<pid_t> mainInstances() const;
+    std::vector<pid_t> observers() const;
     // Polls the process table until `done` holds or `limit` has passed; fails the test when more
     // than `most` processes of this copy ever run (a chain of launches).
     bool watchProcesses(std::chrono::milliseconds limit, const std::function<bool()>& done, std::size_t most = 2) const;

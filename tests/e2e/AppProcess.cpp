@@ -1,5 +1,6 @@
 #include "tests/e2e/AppProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -75,6 +76,11 @@ AppProcess::AppProcess(const std::filesystem::path& executable, const std::vecto
     }
     stdout_ = pipeFds[0];
     pidfd_ = pidfdOpen(pid_);
+}
+
+std::size_t AppProcess::countLines(const std::string& text) const {
+    return static_cast<std::size_t>(std::count_if(
+        lines_.begin(), lines_.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
 }
 
 AppProcess::~AppProcess() {

@@ -35,6 +35,8 @@ public:
                                            std::size_t from = 0);
     // Every trace line read so far.
     const std::vector<std::string>& lines() const { return lines_; }
+    // How many of them contain `text`.
+    std::size_t countLines(const std::string& text) const;
 
     void signal(int signalNumber);
     // The exit status once the process ended by itself or through a signal it handled; none when

@@ -3,13 +3,15 @@
 // observer still see each other, so no chain of launches grows, and a further launch still finds
 // both and quits. So does a launch that has no private runtime folder while a pair runs in one and
 // the fallback folder in /tmp exists from earlier launches: it passed the runtime folder over, so
-// it looks through /proc.
+// it looks through /proc. After a crash, such a launch finds the lone observer only through /proc
+// and keeps an observer of its own.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
 #include "tests/e2e/TraceLines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace velmora::e2e {
 namespace {
@@ -138,6 +141,50 @@ TEST_P(RuntimeFolderPassedOver, ALaunchByHandStillFindsThePairAndQuits) {
     app->signal(SIGTERM);
     EXPECT_EQ(app->waitForExit(exitTimeout), 0) << bundle.stderrOf("main");
     EXPECT_TRUE(bundle.watchProcesses(exitTimeout, [&] { return bundle.processes().empty(); }));
+}
+
+// The main instance crashed and its observer shows the form; a launch by hand without the runtime
+// folder finds that observer only through /proc and could not tell it that it was taken up: it
+// keeps the observer it launches, which shows the form when this main instance crashes in turn.
+// (DiskStateTest reaches the same branch through a registry turned read-only, in a namespace.)
+TEST_F(RuntimeFolderLaunch, AfterACrashALaunchThatCannotReachTheLoneObserverKeepsItsOwn) {
+    const fs::path runtime = bundle.folder() / "runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    auto app = start("main", runtime.string());
+    const auto launched = app->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(launched) << bundle.stderrOf("main");
+    const pid_t lone = pidInTraceLine(*launched);
+    const auto watching = "ObserverApp:\twatching the main instance (pid " + std::to_string(app->pid()) + ")";
+    ASSERT_TRUE(bundle.watchProcesses(startTimeout, [&] { return bundle.stderrOf("main").find(watching) != std::string::npos; }))
+        << bundle.stderrOf("main");
+    app->signal(SIGKILL);
+    app->waitForExit(exitTimeout);
+    ASSERT_TRUE(app->waitForLine("showing feedback form (crash mode)", startTimeout)) << ::testing::PrintToString(app->lines());
+
+    auto next = start("next", "");
+    const auto own = next->waitForLine("--observerMode, hidden", startTimeout);
+    ASSERT_TRUE(own) << ::testing::PrintToString(next->lines()) << bundle.stderrOf("next");
+    const pid_t ownObserver = pidInTraceLine(*own);
+    const auto watchingNext = "ObserverApp:\twatching the main instance (pid " + std::to_string(next->pid()) + ")";
+    ASSERT_TRUE(bundle.watchProcesses(
+        startTimeout, [&] { return bundle.stderrOf("next").find(watchingNext) != std::string::npos; }, 3))
+        << bundle.stderrOf("next");
+    bundle.watchProcesses(watchedFor, [] { return false; }, 3);
+    std::vector<pid_t> running;
+    for (const auto& process : bundle.processes()) running.push_back(process.pid);
+    std::sort(running.begin(), running.end());
+    std::vector<pid_t> expected{lone, next->pid(), ownObserver};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(running, expected);
+    EXPECT_EQ(bundle.stderrOf("main").find("taken up by the main instance"), std::string::npos);
+
+    next->signal(SIGKILL);
+    next->waitForExit(exitTimeout);
+    EXPECT_TRUE(next->waitForLine("showing feedback form (crash mode)", startTimeout))
+        << ::testing::PrintToString(next->lines());
+    for (const pid_t observer : {lone, ownObserver}) ::kill(observer, SIGTERM);
+    EXPECT_TRUE(bundle.watchProcesses(exitTimeout, [&] { return bundle.processes().empty(); }, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(

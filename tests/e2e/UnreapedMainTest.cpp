@@ -8,9 +8,8 @@
 #include "tests/e2e/AppProcess.h"
 #include "tests/e2e/LoopbackHelpdesk.h"
 #include "tests/e2e/ProcessState.h"
+#include "tests/e2e/RegistryEntries.h"
 #include "tests/e2e/TraceLines.h"
-
-#include "platform/appkit/RegistryEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -61,32 +60,18 @@ protected:
 
     // The running main instance of the copy (the process without --observerMode), if there is one.
     std::optional<pid_t> runningMainInstance() const {
-        for (const auto& process : bundle->processes())
-            if (std::find(process.arguments.begin(), process.arguments.end(), "--observerMode") == process.arguments.end())
-                return process.pid;
-        return std::nullopt;
+        const auto mains = bundle->mainInstances();
+        return mains.empty() ? std::nullopt : std::optional(mains.front());
     }
 
     // Whether the registry entry of `pid` names it a main instance with `observer` as its own: it
     // has adopted that observer.
     bool adopted(pid_t pid, pid_t observer) const {
-        const std::string prefix = std::to_string(pid) + "-";
-        std::error_code error;
-        for (const auto& file : fs::directory_iterator(runtimeFolder() / "velmora-processes", error)) {
-            if (!file.path().filename().string().starts_with(prefix)) continue;
-            std::ifstream in(file.path());
-            const auto entry = platform::RegistryEntry::parse(std::string(std::istreambuf_iterator<char>(in), {}));
-            if (entry && entry->pid == pid && entry->role == platform::InstanceRole::main && entry->observer == observer)
-                return true;
-        }
-        return false;
+        const auto entry = registryEntryOf(runtimeFolder() / "velmora-processes", pid);
+        return entry && entry->role == platform::InstanceRole::main && entry->observer == observer;
     }
 
-    std::size_t count(const AppProcess& app, const std::string& text) const {
-        const auto& lines = app.lines();
-        return static_cast<std::size_t>(std::count_if(
-            lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
-    }
+    std::size_t count(const AppProcess& app, const std::string& text) const { return app.countLines(text); }
 
     // Reads the trace until `text` has shown up `times` times; fails the test on a chain.
     bool readUntil(AppProcess& app, const std::string& text, std::size_t times) const {
