@@ -4,11 +4,14 @@
 // and one whose frame is 16 MiB of ordinary iframes. A main-queue heartbeat every half
 // millisecond measures it: the longest gap between two beats is the longest time the main queue
 // was held (timer latency included). Pages come from desktop sites, so nothing goes to the network.
+// Apart: the time to read each such page, which its loader's thread spends before the main
+// thread sees it.
 #include "platform/desktop/DesktopSites.h"
 #include "platform/desktop/Trace.h"
 #include "platform/dispatch/DispatchBackend.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/network/ByteBudget.h"
+#include "platform/webkit/PageScanner.h"
 #include "platform/webkit/WebFrame.h"
 #include "platform/webkit/WebView.h"
 
@@ -33,24 +36,36 @@ std::string repeated(const std::string& text, std::size_t bytes) {
 
 DesktopSitePage page(std::string html) { return {std::move(html), 200, std::nullopt}; }
 
-DesktopSites& sites() {
+// 150,000 frames naming the page they are on.
+const std::string& selfNamingPage() {
+    static const auto* html = new std::string(repeated(R"(<iframe src="/f"></iframe>)", 150'000 * 26));
+    return *html;
+}
+
+// Ordinary frames, each a page of its own, filling what the poll page leaves of the budget.
+const std::string& plainPage() {
+    static const auto* html = [] {
+        auto* made = new std::string;
+        for (std::size_t i = 0; made->size() < ByteBudget::pageBytes - 4096; ++i)
+            *made += "<iframe src=\"/p" + std::to_string(i) + "\"></iframe>";
+        return made;
+    }();
+    return *html;
+}
+
+void serveSites() {
     static auto* sites = [] {
         auto* made = new DesktopSites;
-        const std::string selfNaming = repeated(R"(<iframe src="/f"></iframe>)", 150'000 * 26);
         for (const std::string host : {"198.51.100.7", "frames.example.net"}) {
             made->addPage(slides, std::string("/").append(host), page("<iframe src=\"https://" + host + "/f\"></iframe>"));
-            made->addPage("https://" + host, "/f", page(selfNaming));
+            made->addPage("https://" + host, "/f", page(selfNamingPage()));
         }
-        // Ordinary frames, each a page of its own, filling what the poll page leaves of the budget.
-        std::string plain;
-        for (std::size_t i = 0; plain.size() < ByteBudget::pageBytes - 4096; ++i)
-            plain += "<iframe src=\"/p" + std::to_string(i) + "\"></iframe>";
         made->addPage(slides, "/plain", page(R"(<iframe src="https://frames.example.net/plain"></iframe>)"));
-        made->addPage("https://frames.example.net", "/plain", page(plain));
+        made->addPage("https://frames.example.net", "/plain", page(plainPage()));
         made->addPage("https://frames.example.net", "/p*", page("<title>plain</title>"));
         return made;
     }();
-    return *sites;
+    (void)sites;
 }
 
 // Stops the main loop once the main frame's load ends, however it ends.
@@ -83,7 +98,7 @@ struct Heartbeat {
 };
 
 void BM_MainThreadHeldByAFramePage(benchmark::State& state, const std::string& path) {
-    sites();
+    serveSites();
     Trace::shared().setSink([](const std::string&) {});
     auto delegate = std::make_shared<StopWhenLoaded>();
     double longest = 0;
@@ -110,6 +125,15 @@ BENCHMARK_CAPTURE(BM_MainThreadHeldByAFramePage, self_naming_150k_named_host, st
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_MainThreadHeldByAFramePage, plain_16MiB_named_host, std::string("/plain"))
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Reading such a page, which its loader's thread does before the main thread sees it.
+void BM_ScanFramePage(benchmark::State& state, const std::string& (*html)()) {
+    for (auto _ : state) benchmark::DoNotOptimize(PageScanner::scan(html()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html().size()));
+}
+
+BENCHMARK_CAPTURE(BM_ScanFramePage, self_naming_150k, selfNamingPage)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanFramePage, plain_16MiB, plainPage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

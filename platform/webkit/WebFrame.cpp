@@ -107,10 +107,12 @@ void WebFrame::begin(std::uint64_t loadId) {
     const UrlRequest request = load_->dataSource->request();
     std::weak_ptr<WebFrame> weak = self;
     auto main = DispatchQueue::main();
-    load_->cancelFetch = view->pageLoader()->start(request, [weak, loadId, main](UrlLoadResult result) {
+    const bool keepsBody = !parent_.lock();
+    load_->cancelFetch = view->pageLoader()->start(request, [weak, loadId, main, keepsBody](UrlLoadResult result) {
         // The page is read here, on the loader's thread, so that a large body never holds the main
-        // thread however many elements it has.
+        // thread however many elements it has; a child frame's body goes here too, once read.
         auto page = result.response ? PageScanner::scan(result.data) : ScannedPage{};
+        if (!keepsBody) std::string().swap(result.data);
         main->async([weak, loadId, result = std::move(result), page = std::move(page)]() mutable {
             if (auto frame = weak.lock()) frame->fetched(loadId, std::move(result), std::move(page));
         });
