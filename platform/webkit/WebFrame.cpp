@@ -53,7 +53,8 @@ struct WebFrame::Load {
     std::shared_ptr<std::size_t> framesMade;
     // The bytes this page and all its frames may bring in, together.
     std::shared_ptr<ByteBudget> byteBudget;
-    // This computer's interfaces as this page and all its frames judge their frames, read once.
+    // This computer's interfaces as this page and all its frames judge their frames, read once
+    // (each connection a frame makes is still checked against them as they are then).
     std::shared_ptr<ThisComputerSnapshot> thisComputer;
 
     void cancel() {
@@ -220,7 +221,7 @@ void WebFrame::startChildFrames(const std::vector<std::string>& sources) {
     std::vector<Url> urls;
     if (pageUrl && depth() < maximumFrameDepth) {
         // Every source looked at counts, whatever becomes of it: a page listing its own address
-        // (or text that is no URL) many times over costs no more than one of a few frames.
+        // (or text that is no URL) many times over costs no more than a page of a few frames.
         const auto examined = std::min(sources.size(), maximumChildFrames);
         for (std::size_t i = 0; i < examined; ++i) {
             auto url = Url::parse(sources[i], *pageUrl);
