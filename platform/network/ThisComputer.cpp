@@ -122,6 +122,8 @@ std::vector<ThisComputer::Address> ThisComputer::interfaceAddresses() {
     return readInterfaces().value_or(std::vector<Address>{});
 }
 
+std::optional<std::vector<ThisComputer::Address>> ThisComputer::readInterfaceAddresses() { return readInterfaces(); }
+
 std::optional<ThisComputer::Address> ThisComputer::addressOf(const std::string& host) {
     auto name = canonicalHost(host);
     if (name.find(':') != std::string::npos) {

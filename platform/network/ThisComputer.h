@@ -21,6 +21,8 @@ public:
 
     // The addresses of this computer's interfaces now (none when they cannot be read).
     static std::vector<Address> interfaceAddresses();
+    // The same, none when they cannot be read (no descriptor left, say).
+    static std::optional<std::vector<Address>> readInterfaceAddresses();
 
     // The address a URL host spells, read as the resolver reads a numeric host: IPv4 in every form
     // inet_aton takes (dotted, short, decimal, octal, hex), IPv6 in brackets or not, any letter

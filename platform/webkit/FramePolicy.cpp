@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Url.h"
-#include "platform/network/ThisComputer.h"
+#include "platform/network/ThisComputerSnapshot.h"
 
 #include <filesystem>
 #include <system_error>
@@ -27,18 +27,33 @@ bool insideOwnBundle(const Url& url) {
 } // namespace
 
 bool FramePolicy::isOnThisComputer(const Url& page) {
+    ThisComputerSnapshot thisComputer;
+    return isOnThisComputer(page, thisComputer);
+}
+
+bool FramePolicy::isOnThisComputer(const Url& page, ThisComputerSnapshot& thisComputer) {
     if (page.scheme() == "file") return true;
     // Loopback, or one of this computer's own addresses: a page served from here.
     const auto host = page.host();
-    return host && ThisComputer::isServedByThisComputer(*host);
+    return host && thisComputer.isServedByThisComputer(*host);
 }
 
 bool FramePolicy::reachesThisComputer(const Url& frame) {
+    ThisComputerSnapshot thisComputer;
+    return reachesThisComputer(frame, thisComputer);
+}
+
+bool FramePolicy::reachesThisComputer(const Url& frame, ThisComputerSnapshot& thisComputer) {
     const auto host = frame.host();
-    return host && ThisComputer::isOwnHost(*host);
+    return host && thisComputer.isOwnHost(*host);
 }
 
 std::optional<std::string> FramePolicy::refusal(const Url& page, const Url& frame) {
+    ThisComputerSnapshot thisComputer;
+    return refusal(page, frame, thisComputer);
+}
+
+std::optional<std::string> FramePolicy::refusal(const Url& page, const Url& frame, ThisComputerSnapshot& thisComputer) {
     const auto pageScheme = page.scheme();
     const auto scheme = frame.scheme();
     if (scheme == "file") {
@@ -50,7 +65,8 @@ std::optional<std::string> FramePolicy::refusal(const Url& page, const Url& fram
     }
     if (scheme != "https" && scheme != "http") return "scheme " + scheme + " is not loaded into frames";
     if (pageScheme == "https" && scheme != "https") return "plain http in an https page";
-    if (!isOnThisComputer(page) && reachesThisComputer(frame)) return "a service of this computer in a web page";
+    if (!isOnThisComputer(page, thisComputer) && reachesThisComputer(frame, thisComputer))
+        return "a service of this computer in a web page";
     return std::nullopt;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Reads what the web engine needs from a page's HTML: its title, its inline scripts in document
-// order, and the src of its iframes in document order. Not a DOM: it skips comments, and the
-// raw text of <script>, <style>, <textarea>, <title> and <iframe> elements, so markup inside them
-// makes no elements. Scripts with a src attribute are not fetched (the pages served here inline
-// theirs); scripts whose type is not JavaScript are skipped. Any input is accepted; an
-// unterminated element runs to the end of the text. Any thread.
+// order, and the src of its first iframes in document order (maximumIframeSources of them: what a
+// page lists past them is passed over, so a scan's result stays small however many frames a page
+// names). Not a DOM: it skips comments, and the raw text of <script>, <style>, <textarea>,
+// <title> and <iframe> elements, so markup inside them makes no elements. Scripts with a src
+// attribute are not fetched (the pages served here inline theirs); scripts whose type is not
+// JavaScript are skipped. Any input is accepted; an unterminated element runs to the end of the
+// text. Any thread.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +22,9 @@ struct ScannedPage {
 
 class PageScanner {
 public:
+    // No page makes more frames than this in all, so no more of its frames' sources are kept.
+    static constexpr std::size_t maximumIframeSources = 100;
+
     static ScannedPage scan(std::string_view html);
     // Decodes the character references a page's text and attributes commonly hold (&amp; &lt;
     // &gt; &quot; &apos; &nbsp; &#N; &#xN;); anything else is kept as written.

@@ -3,6 +3,7 @@
 #include "platform/desktop/Trace.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/network/ByteBudget.h"
+#include "platform/network/ThisComputerSnapshot.h"
 #include "platform/network/UrlErrorCode.h"
 #include "platform/webkit/FramePolicy.h"
 #include "platform/webkit/JavaScriptContext.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr std::size_t maximumFrameDepth = 8;
 constexpr std::size_t maximumChildFrames = 32;
 constexpr std::size_t maximumFramesPerPage = 100;
+static_assert(maximumChildFrames <= PageScanner::maximumIframeSources, "a scan keeps every source a frame may look at");
 
 std::uint64_t nextLoadId() {
     static std::uint64_t next = 0;  // main thread only
@@ -51,6 +53,9 @@ struct WebFrame::Load {
     std::shared_ptr<std::size_t> framesMade;
     // The bytes this page and all its frames may bring in, together.
     std::shared_ptr<ByteBudget> byteBudget;
+    // This computer's interfaces as this page and all its frames judge their frames, read once
+    // (each connection a frame makes is still checked against them as they are then).
+    std::shared_ptr<ThisComputerSnapshot> thisComputer;
 
     void cancel() {
         if (cancelFetch) cancelFetch();
@@ -103,9 +108,14 @@ void WebFrame::begin(std::uint64_t loadId) {
     const UrlRequest request = load_->dataSource->request();
     std::weak_ptr<WebFrame> weak = self;
     auto main = DispatchQueue::main();
-    load_->cancelFetch = view->pageLoader()->start(request, [weak, loadId, main](UrlLoadResult result) {
-        main->async([weak, loadId, result = std::move(result)]() mutable {
-            if (auto frame = weak.lock()) frame->fetched(loadId, std::move(result));
+    const bool keepsBody = !parent_.lock();
+    load_->cancelFetch = view->pageLoader()->start(request, [weak, loadId, main, keepsBody](UrlLoadResult result) {
+        // The page is read here, on the loader's thread, so that a large body never holds the main
+        // thread however many elements it has; a child frame's body goes here too, once read.
+        auto page = result.response ? PageScanner::scan(result.data) : ScannedPage{};
+        if (!keepsBody) std::string().swap(result.data);
+        main->async([weak, loadId, result = std::move(result), page = std::move(page)]() mutable {
+            if (auto frame = weak.lock()) frame->fetched(loadId, std::move(result), std::move(page));
         });
     });
     const double timeout = request.timeoutInterval > 0 ? request.timeoutInterval : 60;
@@ -114,7 +124,7 @@ void WebFrame::begin(std::uint64_t loadId) {
     });
 }
 
-void WebFrame::fetched(std::uint64_t loadId, UrlLoadResult result) {
+void WebFrame::fetched(std::uint64_t loadId, UrlLoadResult result, ScannedPage page) {
     if (!isCurrent(loadId) || load_->committed) return;
     load_->cancelFetch = nullptr;
     if (!result.response) {
@@ -123,7 +133,7 @@ void WebFrame::fetched(std::uint64_t loadId, UrlLoadResult result) {
         return;
     }
     auto self = shared_from_this();
-    const auto childSources = commit(result);
+    const auto childSources = commit(result, page);
     if (!isCurrent(loadId)) return;
     // A transfer that broke off after the response arrived: the page committed, then failed.
     if (result.error) {
@@ -142,10 +152,9 @@ void WebFrame::timedOut(std::uint64_t loadId) {
     failProvisional(*UrlLoadResult::failure(UrlErrorCode::timedOut, load_->dataSource->request().url, "timed out").error);
 }
 
-std::vector<std::string> WebFrame::commit(UrlLoadResult& result) {
+std::vector<std::string> WebFrame::commit(UrlLoadResult& result, ScannedPage& page) {
     auto source = load_->dataSource;
     const auto loadId = load_->id;
-    const auto page = PageScanner::scan(result.data);
     source->response_ = std::move(result.response);
     // A child frame's body is not kept once read: what a page's frames hold stays small however
     // many bytes they brought in.
@@ -172,44 +181,50 @@ std::vector<std::string> WebFrame::commit(UrlLoadResult& result) {
     // A frame's scripts share its page's budget, so no page (nor its frames) holds the main thread
     // up for long, however many scripts it has.
     auto parent = parent_.lock();
-    const bool partOfParentsPage = parent && parent->load_ && parent->load_->scriptBudget && parent->load_->framesMade;
+    const bool partOfParentsPage = parent && parent->load_ && parent->load_->scriptBudget && parent->load_->framesMade &&
+                                   parent->load_->thisComputer;
     load_->scriptBudget = partOfParentsPage ? parent->load_->scriptBudget
                                             : std::make_shared<ScriptTimeBudget>(ScriptTimeBudget::pageSeconds);
     load_->framesMade = partOfParentsPage ? parent->load_->framesMade : std::make_shared<std::size_t>(0);
+    load_->thisComputer = partOfParentsPage ? parent->load_->thisComputer : std::make_shared<ThisComputerSnapshot>();
     const auto budget = load_->scriptBudget;
     for (const auto& script : page.scripts) {
         if (budget->isSpent()) break;
         context_->run(script, budget.get());
         if (!isCurrent(loadId)) return {};
     }
-    return page.iframeSources;
+    return std::move(page.iframeSources);
 }
 
 void WebFrame::startChildFrames(const std::vector<std::string>& sources) {
     auto self = shared_from_this();
     const auto& request = dataSource_->request();
     const auto pageUrl = request.url;
+    if (!load_->framesMade) load_->framesMade = std::make_shared<std::size_t>(0);
+    if (!load_->thisComputer) load_->thisComputer = std::make_shared<ThisComputerSnapshot>();
+    std::size_t& framesMade = *load_->framesMade;
+    ThisComputerSnapshot& thisComputer = *load_->thisComputer;
     // Where the page came from after redirects, when that differs: the page is judged as both.
     std::optional<Url> servedFrom;
     if (const auto& response = dataSource_->response(); response && response->url && response->url != pageUrl)
         servedFrom = response->url;
     const auto refusal = [&](const Url& frame) {
-        auto reason = FramePolicy::refusal(*pageUrl, frame);
-        if (!reason && servedFrom) reason = FramePolicy::refusal(*servedFrom, frame);
+        auto reason = FramePolicy::refusal(*pageUrl, frame, thisComputer);
+        if (!reason && servedFrom) reason = FramePolicy::refusal(*servedFrom, frame, thisComputer);
         return reason;
     };
     // A page of another computer (or a frame inside one) reaches no service of this computer,
     // whatever names or redirects its frames go through.
-    const bool mayReachThisComputer = request.mayReachThisComputer && pageUrl && FramePolicy::isOnThisComputer(*pageUrl) &&
-                                      (!servedFrom || FramePolicy::isOnThisComputer(*servedFrom));
-    if (!load_->framesMade) load_->framesMade = std::make_shared<std::size_t>(0);
-    std::size_t& framesMade = *load_->framesMade;
+    const bool mayReachThisComputer = request.mayReachThisComputer && pageUrl &&
+                                      FramePolicy::isOnThisComputer(*pageUrl, thisComputer) &&
+                                      (!servedFrom || FramePolicy::isOnThisComputer(*servedFrom, thisComputer));
     std::vector<Url> urls;
     if (pageUrl && depth() < maximumFrameDepth) {
-        std::size_t refused = 0;
-        for (const auto& source : sources) {
-            if (urls.size() + refused >= maximumChildFrames) break;
-            auto url = Url::parse(source, *pageUrl);
+        // Every source looked at counts, whatever becomes of it: a page listing its own address
+        // (or text that is no URL) many times over costs no more than a page of a few frames.
+        const auto examined = std::min(sources.size(), maximumChildFrames);
+        for (std::size_t i = 0; i < examined; ++i) {
+            auto url = Url::parse(sources[i], *pageUrl);
             if (!url || url->absoluteString().empty()) continue;
             auto reason = refusal(*url);
             if (!reason && framesMade >= maximumFramesPerPage)
@@ -217,7 +232,6 @@ void WebFrame::startChildFrames(const std::vector<std::string>& sources) {
             if (!reason && load_->byteBudget && load_->byteBudget->isSpent())
                 reason = "more than " + std::to_string(load_->byteBudget->limit() / (1024 * 1024)) + " MiB in one page";
             if (reason) {
-                ++refused;
                 Trace::shared().emit("page", "refused frame " + url->absoluteString() + " of " +
                                                  pageUrl->absoluteString() + " (" + *reason + ")");
                 continue;

@@ -12,6 +12,11 @@
 // past it fails (resourceUnavailable), and once it is spent no more frames are made. A refused
 // frame is traced and left out, and the page goes on. A child frame keeps no body once read. The frames of a page of another computer
 // connect to no address of this computer, redirects included.
+// The main thread's work on a page's frames is bounded however many the page lists: a page's HTML
+// is read where its load completes (the loader's thread, for the default loader), every iframe
+// source looked at counts toward the children a frame may make, whether it is loaded, refused or
+// passed over (unreadable, or shown by an ancestor), and this computer's interfaces are read at
+// most once for a page and all its frames.
 // Main thread only.
 #include "platform/foundation/Object.h"
 #include "platform/network/UrlLoadResult.h"
@@ -28,6 +33,7 @@ namespace platform {
 
 class JavaScriptContext;
 class WebView;
+struct ScannedPage;
 
 class WebFrame : public Object, public std::enable_shared_from_this<WebFrame> {
 public:
@@ -64,9 +70,9 @@ private:
     bool isDetached() const { return detached_; }
     bool isCurrent(std::uint64_t loadId) const;
     void begin(std::uint64_t loadId);
-    void fetched(std::uint64_t loadId, UrlLoadResult result);
+    void fetched(std::uint64_t loadId, UrlLoadResult result, ScannedPage page);
     void timedOut(std::uint64_t loadId);
-    std::vector<std::string> commit(UrlLoadResult& result);  // gives the page's iframe sources
+    std::vector<std::string> commit(UrlLoadResult& result, ScannedPage& page);  // gives the page's iframe sources
     void startChildFrames(const std::vector<std::string>& sources);
     void failProvisional(const Error& error);
     void fail(const Error& error);

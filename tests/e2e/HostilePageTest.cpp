@@ -1,6 +1,7 @@
 // A hostile poll page against the real bundle: a page whose every path answers with more frames
-// (bounded; Escape and SIGTERM still act at once), and frames that try to reach services of
-// this computer under every spelling of its address (refused, no connection made).
+// (bounded; Escape and SIGTERM still act at once), a frame of another computer listing 150,000
+// frames (a key and SIGTERM still act at once), and frames that try to reach services of this
+// computer under every spelling of its address (refused, no connection made).
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
 #include "tests/e2e/ProcessState.h"
@@ -138,6 +139,104 @@ TEST_F(HostilePage, TerminationEndsTheApplicationAtOnceWhileAFrameBombLoads) {
     EXPECT_LT(seconds, std::chrono::duration<double>(actionBound).count());
     EXPECT_LE(served, 101u);  // the poll page and its hundred frames at most
 }
+
+// A page of another computer that lists as many frames as 3.9 MB holds, its host an address (each
+// frame judged against this computer's interfaces) or a name: frames that name the page itself
+// (150,000 of them), sources that are no URL, or plain frames of their own (`#` in the source
+// stands for the frame's number).
+struct FramePageRow {
+    std::string name;
+    std::string origin;
+    std::string source;
+};
+
+void PrintTo(const FramePageRow& row, std::ostream* out) { *out << row.name; }
+
+std::string framePage(const std::string& source) {
+    constexpr std::size_t bytes = 3'900'000;  // within the 4 MiB a scenario's file may hold
+    std::string page = "<html><head><title>Frames</title></head><body>";
+    for (std::size_t number = 0;; ++number) {
+        std::string src = source;
+        if (const auto at = src.find('#'); at != std::string::npos) src.replace(at, 1, std::to_string(number));
+        const std::string frame = "<iframe src=\"" + src + "\"></iframe>";
+        if (page.size() + frame.size() > bytes) break;
+        page += frame;
+    }
+    return page + "</body></html>";
+}
+
+// Slides 2 and 3 each show a poll page whose one frame is `origin`/f, read from frames.html; the
+// presenter moves on to slide 3 at 3.0 s.
+constexpr double secondKeyAt = 3.0;
+std::string framePageScenario(const std::string& origin) {
+    std::ostringstream json;
+    json << R"({
+      "screens": [ { "id": 1, "frame": [0, 0, 1920, 1080] } ],
+      "applications": [ { "type": "powerpoint", "name": "Microsoft PowerPoint", "version": "16.80",
+        "presentations": [ { "name": "Deck.pptx", "path": "/Users/me/Deck.pptx",
+          "slides": [ { "notes": "Start" }, { "notes": "<vlm>frames</vlm>" }, { "notes": "<vlm>again</vlm>" },
+                      { "notes": "End" } ] } ] } ],
+      "sites": [ { "origin": "https://slides.velmora.com", "pages": { "/*": )"
+         << jsonString("<html><head><title>Poll</title></head><body><iframe src=\"" + origin + "/f\"></iframe></body></html>")
+         << R"( } },
+                 { "origin": ")" << origin << R"(", "pages": { "/f": { "file": "frames.html" }, "/p*": "<title>plain</title>" } } ],
+      "timeline": [
+        { "at": 0.5, "action": "startSlideShow", "application": "powerpoint", "slide": 1 },
+        { "at": 1.5, "action": "key", "key": "right" },
+        { "at": )" << secondKeyAt << R"(, "action": "key", "key": "right" } ] })";
+    return json.str();
+}
+
+class HostileFramePage : public HostilePage, public ::testing::WithParamInterface<FramePageRow> {
+protected:
+    // The index just past the first line from `from` on that contains `text` (the end when none).
+    static std::size_t after(const AppProcess& app, const std::string& text, std::size_t from = 0) {
+        const auto& lines = app.lines();
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return i + 1;
+        return lines.size();
+    }
+};
+
+TEST_P(HostileFramePage, AKeyActsAndOneTerminationEndsTheApplicationWhileItLoads) {
+    const auto& row = GetParam();
+    std::ofstream(bundle.folder() / "frames.html") << framePage(row.source);
+    auto app = start(framePageScenario(row.origin));
+    const std::string served = "site: served " + row.origin + "/f";
+
+    // The presenter's key, pressed after the first poll page's frame came in (the times are
+    // printed): it closes the poll window at once, and the slide moves on.
+    const auto first = expect(*app, served);
+    const auto key = expect(*app, "input: right arrow to Velmora");
+    const auto closed = expect(*app, "window: closed", after(*app, "input: right arrow to Velmora"));
+    const double keySeconds = timeOf(closed) - secondKeyAt;
+    std::cout << row.name << ": frame page in at " << timeOf(first) << " s, key at " << secondKeyAt << " s taken at "
+              << timeOf(key) << " s, poll window closed " << keySeconds << " s after it was pressed\n";
+    RecordProperty("keyToCloseMs", static_cast<int>(keySeconds * 1000));
+    EXPECT_LT(keySeconds, std::chrono::duration<double>(actionBound).count());
+
+    // One SIGTERM as the next poll page's frame comes in.
+    expect(*app, "powerpoint: slide 3 of 4");
+    expect(*app, served, after(*app, "powerpoint: slide 3 of 4"));
+    const auto signalled = std::chrono::steady_clock::now();
+    app->signal(SIGTERM);
+    const auto status = app->waitForExit(eventTimeout);
+    const double exitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    std::cout << row.name << ": SIGTERM to exit " << exitSeconds << " s\n";
+    RecordProperty("terminationToExitMs", static_cast<int>(exitSeconds * 1000));
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(exitSeconds, std::chrono::duration<double>(actionBound).count());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileFramePage,
+    ::testing::Values(FramePageRow{"SelfNamingByAddress", "https://198.51.100.7", "/f"},
+                      FramePageRow{"SelfNamingByName", "https://frames.example.net", "/f"},
+                      FramePageRow{"NoUrlByAddress", "https://198.51.100.7", "https://[/"},
+                      FramePageRow{"NoUrlByName", "https://frames.example.net", "https://[/"},
+                      FramePageRow{"PlainByAddress", "https://198.51.100.7", "/p#"},
+                      FramePageRow{"PlainByName", "https://frames.example.net", "/p#"}),
+    [](const ::testing::TestParamInfo<FramePageRow>& row) { return row.param.name; });
 
 // A loopback slides service whose poll page frames eight pages of `frameBytes` each, every one of
 // them framing four more of the same: bodies streamed from one small buffer, so the test holds no
