@@ -1,10 +1,12 @@
 #include "platform/network/LoaderQueues.h"
 
 #include "platform/dispatch/DispatchBackend.h"
+#include "platform/network/NameLookups.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -47,11 +49,16 @@ public:
     Ticket& operator=(const Ticket&) = delete;
 };
 
+std::atomic<bool> quitting{false};
+
 // Exit destroys the TLS library's locks; a load still running (or a loader thread still ending)
-// would use them. A load gets this long to finish; one that hangs past it is left behind.
-constexpr auto exitGrace = std::chrono::seconds(10);
+// would use them. Every load is cancelled first (UrlLoader ends within tens of milliseconds of
+// that, name lookups included); one that still runs past this grace is left behind.
+constexpr auto exitGrace = std::chrono::seconds(2);
 
 void waitForLoadsAtExit() {
+    quitting.store(true);
+    NameLookups::stopShared();
     auto& loads = inFlight();
     std::unique_lock lock(loads.mutex);
     loads.idle.wait_for(lock, exitGrace, [&] { return loads.count == 0; });
@@ -173,6 +180,8 @@ Pool& pool() {
 } // namespace
 
 LoaderQueues::Cancel LoaderQueues::async(DispatchWork load) { return pool().async(std::move(load)); }
+
+bool LoaderQueues::isQuitting() { return quitting.load(); }
 
 std::size_t LoaderQueues::busyLoaders() { return pool().busy(); }
 

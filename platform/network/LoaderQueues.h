@@ -5,10 +5,11 @@
 // load (a few are kept; the rest end); a new one is made when none is idle. A cancelled load
 // frees its loader at once, whatever its work still does: under the threaded dispatch backend
 // each load runs on a thread of its own that its loader joins, and once the load is cancelled the
-// loader stops waiting and leaves the join to a helper. The process's exit waits for the loads in
-// flight (cancelled ones included) first: the network and TLS libraries keep per-thread state
-// that a thread releases as it ends, so no loader thread may still be ending while exit tears
-// those libraries down. Under the manual backend loads run when the test pumps. Any thread.
+// loader stops waiting and leaves the join to a helper. The process's exit cancels every load
+// (isQuitting, which UrlLoader heeds) and stops the name lookups, then waits for the loads in
+// flight (cancelled ones included): the network and TLS libraries keep per-thread state that a
+// thread releases as it ends, so no loader thread may still be ending while exit tears those
+// libraries down. Under the manual backend loads run when the test pumps. Any thread.
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <cstddef>
@@ -24,6 +25,9 @@ public:
     // waiting for the load to end (it may be called any number of times, before or after the end);
     // the load itself learns of its cancellation through its own check.
     static Cancel async(DispatchWork load);
+
+    // True once the process exits: every load counts as cancelled.
+    static bool isQuitting();
 
     // Idle loaders kept for later loads; any beyond them end.
     static constexpr std::size_t idleLoadersKept = 4;

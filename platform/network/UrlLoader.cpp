@@ -2,16 +2,22 @@
 
 #include "platform/foundation/AsciiCase.h"
 #include "platform/network/ByteBudget.h"
+#include "platform/network/LoaderQueues.h"
+#include "platform/network/NameLookups.h"
+#include "platform/network/RedirectPolicy.h"
 #include "platform/network/ThisComputer.h"
 #include "platform/network/UrlErrorCode.h"
 #include "platform/network/UrlProtocolRegistry.h"
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -21,9 +27,6 @@
 namespace platform {
 
 namespace {
-
-// Nothing this system loads comes near this; a larger body is refused rather than buffered.
-constexpr std::size_t maximumBodyBytes = 64u * 1024u * 1024u;
 
 std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -54,7 +57,7 @@ UrlLoadResult loadFile(const UrlRequest& request) {
     if (::stat(path.c_str(), &info) != 0) return UrlLoadResult::failure(UrlErrorCode::fileDoesNotExist, request.url, "no such file");
     if (!S_ISREG(info.st_mode)) return UrlLoadResult::failure(UrlErrorCode::resourceUnavailable, request.url, "not a file");
     const auto size = static_cast<std::size_t>(info.st_size);
-    if (size > maximumBodyBytes || (request.byteBudget && !request.byteBudget->take(size)))
+    if (size > std::min(request.maximumBodyBytes, UrlRequest::largestBody) || (request.byteBudget && !request.byteBudget->take(size)))
         return UrlLoadResult::failure(UrlErrorCode::resourceUnavailable, request.url, "file too large");
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
@@ -93,12 +96,14 @@ std::int64_t urlErrorFor(CURLcode code) {
 }
 
 struct Transfer {
-    const UrlLoader::CancelCheck* isCancelled = nullptr;
     ByteBudget* budget = nullptr;
+    std::size_t maximumBytes = 0;
+    bool hostIsAddress = false;  // libcurl reads such a host without a lookup
     HttpUrlResponse response;
     std::string body;
     bool tooLarge = false;
     bool refusedThisComputer = false;
+    bool refusedLookup = false;
 };
 
 // Every connection of a transfer that may not reach this computer, whatever the redirects and
@@ -112,10 +117,19 @@ curl_socket_t openSocketElsewhere(void* user, curlsocktype, curl_sockaddr* addre
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
+// Names are looked up by NameLookups and handed over (CURLOPT_RESOLVE); a lookup libcurl would
+// start itself (a thread and sockets of its own, bounded by nothing) is refused.
+int onResolverStart(void*, void*, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    if (transfer->hostIsAddress) return 0;
+    transfer->refusedLookup = true;
+    return 1;
+}
+
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const std::size_t bytes = size * count;
-    if (transfer->body.size() + bytes > maximumBodyBytes || (transfer->budget && !transfer->budget->take(bytes))) {
+    if (bytes > transfer->maximumBytes - transfer->body.size() || (transfer->budget && !transfer->budget->take(bytes))) {
         transfer->tooLarge = true;
         return 0;
     }
@@ -127,7 +141,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     auto* transfer = static_cast<Transfer*>(user);
     const std::string line(data, size * count);
     if (line.rfind("HTTP/", 0) == 0) {
-        // A new response (after a redirect or a 100 Continue) replaces what came before.
+        // A new response (after a 100 Continue) replaces what came before.
         transfer->response.headers.clear();
         const auto space = line.find(' ');
         transfer->response.statusCode = space == std::string::npos ? 0 : std::atoi(line.c_str() + space + 1);
@@ -137,79 +151,180 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     return size * count;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto* transfer = static_cast<Transfer*>(user);
-    return (*transfer->isCancelled && (*transfer->isCancelled)()) ? 1 : 0;
+std::optional<std::string> headerValue(const HttpUrlResponse& response, const std::string& name) {
+    for (const auto& [key, value] : response.headers)
+        if (asciiLowercase(key) == name) return value;
+    return std::nullopt;
 }
 
-UrlLoadResult loadHttp(const UrlRequest& request, const UrlLoader::CancelCheck& isCancelled) {
+// What one load carries from hop to hop.
+struct LoadContext {
+    const UrlLoader::CancelCheck* isCancelled = nullptr;
+    std::chrono::steady_clock::time_point deadline;
+    bool mayReachThisComputer = false;
+    NameLookups::Share share = NameLookups::Share::ordinary;
+
+    bool cancelled() const { return LoaderQueues::isQuitting() || (*isCancelled && (*isCancelled)()); }
+    double secondsLeft() const {
+        return std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+    }
+};
+
+// The host and port of a URL as libcurl reads them (IPv4 in its usual form, IDN in ASCII), so that
+// the addresses handed over are the ones it looks for.
+struct CurlHost {
+    std::string host;
+    long port = 0;
+};
+std::optional<CurlHost> curlHostOf(const std::string& url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, CURLU_PUNYCODE) != CURLUE_OK || !host) return std::nullopt;
+    CurlHost found{host, 0};
+    curl_free(host);
+    if (curl_url_get(parsed.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && port) {
+        found.port = std::atol(port);
+        curl_free(port);
+    }
+    if (found.host.size() > 1 && found.host.back() == '.') found.host.pop_back();  // as libcurl keys it
+    return found;
+}
+
+std::string addressText(const ThisComputer::Address& address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    const bool v4 = std::all_of(address.begin(), address.begin() + 10, [](std::uint8_t b) { return b == 0; }) &&
+                    address[10] == 0xff && address[11] == 0xff;
+    if (v4) {
+        ::inet_ntop(AF_INET, address.data() + 12, text, sizeof text);
+        return text;
+    }
+    ::inet_ntop(AF_INET6, address.data(), text, sizeof text);
+    return "[" + std::string(text) + "]";
+}
+
+bool isOwnAddress(const ThisComputer::Address& address) {
+    sockaddr_in6 socketAddress{};
+    socketAddress.sin6_family = AF_INET6;
+    std::copy(address.begin(), address.end(), socketAddress.sin6_addr.s6_addr);
+    return ThisComputer::isOwn(reinterpret_cast<const sockaddr*>(&socketAddress));
+}
+
+UrlLoadResult refusedHere(const UrlRequest& hop, const std::string& host) {
+    return UrlLoadResult::failure(UrlErrorCode::cannotConnectToHost, hop.url,
+                                  "refused: " + host + " leads to this computer, and the load did not start there");
+}
+
+// One hop over http or https: its host looked up by NameLookups (within the bound, abandoned when
+// the load is cancelled or runs out of time), checked, then the transfer with those addresses.
+UrlLoadResult loadHttpHop(const UrlRequest& hop, const LoadContext& context) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
+    const auto target = curlHostOf(hop.url->absoluteString());
+    if (!target || target->host.empty()) return UrlLoadResult::failure(UrlErrorCode::badUrl, hop.url, "no host");
+    Transfer transfer;
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> resolved(nullptr, curl_slist_free_all);
+    const auto& host = target->host;
+    std::vector<ThisComputer::Address> addresses;
+    if (host.front() == '[' || ThisComputer::addressOf(host)) {
+        transfer.hostIsAddress = true;
+        if (!context.mayReachThisComputer && ThisComputer::isOwnHost(host)) return refusedHere(hop, host);
+    } else {
+        if (ThisComputer::isLoopbackHost(host)) {
+            addresses = {*ThisComputer::addressOf("127.0.0.1"), *ThisComputer::addressOf("::1")};
+        } else {
+            const auto answer = NameLookups::shared().lookupAndWait(host, context.share, [&] { return context.cancelled(); },
+                                                                    std::max(0.0, context.secondsLeft()));
+            if (!answer) {
+                if (context.cancelled()) return UrlLoadResult::failure(UrlErrorCode::cancelled, hop.url, "cancelled");
+                return UrlLoadResult::failure(UrlErrorCode::timedOut, hop.url, "the name lookup timed out");
+            }
+            if (answer->addresses.empty())
+                return UrlLoadResult::failure(UrlErrorCode::cannotFindHost, hop.url, "cannot find host: " + answer->failure);
+            addresses = answer->addresses;
+        }
+        if (!context.mayReachThisComputer && std::any_of(addresses.begin(), addresses.end(), isOwnAddress))
+            return refusedHere(hop, host);
+        std::string entry = host + ":" + std::to_string(target->port) + ":";
+        for (std::size_t i = 0; i < addresses.size(); ++i) entry += (i ? "," : "") + addressText(addresses[i]);
+        resolved.reset(curl_slist_append(nullptr, entry.c_str()));
+    }
+
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return UrlLoadResult::failure(UrlErrorCode::unknown, request.url, "no transfer handle");
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
+    if (!curl || !multi) return UrlLoadResult::failure(UrlErrorCode::unknown, hop.url, "no transfer handle");
     curl_slist* rawHeaders = nullptr;
-    for (const auto& [name, value] : request.headers) rawHeaders = curl_slist_append(rawHeaders, (name + ": " + value).c_str());
+    for (const auto& [name, value] : hop.headers) rawHeaders = curl_slist_append(rawHeaders, (name + ": " + value).c_str());
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(rawHeaders, curl_slist_free_all);
 
-    Transfer transfer;
-    transfer.isCancelled = &isCancelled;
-    transfer.budget = request.byteBudget.get();
+    transfer.budget = hop.byteBudget.get();
+    transfer.maximumBytes = std::min(hop.maximumBodyBytes, UrlRequest::largestBody);
     CURL* handle = curl.get();
-    const auto timeoutMs = static_cast<long>((request.timeoutInterval > 0 ? request.timeoutInterval : 60) * 1000);
-    curl_easy_setopt(handle, CURLOPT_URL, request.url->absoluteString().c_str());
+    const auto timeoutMs = std::max(1L, static_cast<long>(context.secondsLeft() * 1000));
+    curl_easy_setopt(handle, CURLOPT_URL, hop.url->absoluteString().c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    // A transfer that ends (cancelled, timed out) while its name lookup still runs leaves the
-    // lookup thread to finish by itself rather than waiting for the resolver to give up.
     curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-    // Credentials never travel on to wherever a redirect points; such a request gets the
-    // redirect response itself. Redirects elsewhere stay on https.
-    const bool follow = !request.carriesCredentials();
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, request.url->scheme() == "http" ? "http,https" : "https");
-    if (request.httpMethod == "GET") {
+    // Redirects are followed hop by hop by the caller, each looked up and checked before it connects.
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    if (resolved) curl_easy_setopt(handle, CURLOPT_RESOLVE, resolved.get());
+    curl_easy_setopt(handle, CURLOPT_RESOLVER_START_FUNCTION, onResolverStart);
+    curl_easy_setopt(handle, CURLOPT_RESOLVER_START_DATA, &transfer);
+    if (hop.httpMethod == "GET") {
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    } else if (request.httpMethod == "HEAD") {
+    } else if (hop.httpMethod == "HEAD") {
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     } else {
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.httpMethod.c_str());
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.httpMethod.c_str());
     }
-    if (!request.body.empty() || request.httpMethod == "POST" || request.httpMethod == "PUT") {
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+    if (!hop.body.empty() || hop.httpMethod == "POST" || hop.httpMethod == "PUT") {
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, hop.body.data());
     }
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-    if (!request.mayReachThisComputer) {
+    if (!context.mayReachThisComputer) {
         curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, openSocketElsewhere);
         curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &transfer);
     }
 
-    const CURLcode code = curl_easy_perform(handle);
-    if (isCancelled && isCancelled()) return UrlLoadResult::failure(UrlErrorCode::cancelled, request.url, "cancelled");
+    // Driven here rather than by curl_easy_perform, so that a cancelled load (or the process's
+    // quit) ends within a few tens of milliseconds whatever the transfer waits for.
+    curl_multi_add_handle(multi.get(), handle);
+    CURLcode code = CURLE_OK;
+    bool aborted = false;
+    while (true) {
+        int running = 0;
+        curl_multi_perform(multi.get(), &running);
+        if (!running) break;
+        if (context.cancelled()) {
+            aborted = true;
+            break;
+        }
+        curl_multi_poll(multi.get(), nullptr, 0, 25, nullptr);
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == handle) code = message->data.result;
+    curl_multi_remove_handle(multi.get(), handle);
+    if (aborted || context.cancelled()) return UrlLoadResult::failure(UrlErrorCode::cancelled, hop.url, "cancelled");
 
-    char* effective = nullptr;
-    curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
-    transfer.response.url = effective ? Url::parse(effective) : request.url;
-    if (!transfer.response.url) transfer.response.url = request.url;
-    for (const auto& [name, value] : transfer.response.headers)
-        if (asciiLowercase(name) == "content-type") transfer.response.mimeType = mimeTypeOf(value);
+    transfer.response.url = hop.url;
+    if (auto type = headerValue(transfer.response, "content-type")) transfer.response.mimeType = mimeTypeOf(*type);
 
     if (code == CURLE_OK) return UrlLoadResult::success(std::move(transfer.response), std::move(transfer.body));
-    auto failed = transfer.tooLarge ? UrlLoadResult::failure(UrlErrorCode::resourceUnavailable, request.url, "response too large")
-                  : transfer.refusedThisComputer
-                      ? UrlLoadResult::failure(UrlErrorCode::cannotConnectToHost, request.url, "refused: an address of this computer")
-                      : UrlLoadResult::failure(urlErrorFor(code), request.url, curl_easy_strerror(code));
+    auto failed = transfer.tooLarge ? UrlLoadResult::failure(UrlErrorCode::resourceUnavailable, hop.url, "response too large")
+                  : transfer.refusedThisComputer ? refusedHere(hop, host)
+                  : transfer.refusedLookup
+                      ? UrlLoadResult::failure(UrlErrorCode::cannotFindHost, hop.url, "cannot find host: no lookup of ours")
+                      : UrlLoadResult::failure(urlErrorFor(code), hop.url, curl_easy_strerror(code));
     // The response arrived before the transfer broke off: keep it with what came of the body.
     if (transfer.response.statusCode > 0) {
         failed.response = std::move(transfer.response);
@@ -218,23 +333,61 @@ UrlLoadResult loadHttp(const UrlRequest& request, const UrlLoader::CancelCheck& 
     return failed;
 }
 
+// One hop, by whoever serves it. Only the first hop may be a file.
+UrlLoadResult loadHop(const UrlRequest& hop, const LoadContext& context, bool first) {
+    const auto scheme = hop.url->scheme();
+    const auto host = hop.url->host();
+    // The rule holds for every loader, the desktop's sites included.
+    if (scheme == "http" && (!host || !ThisComputer::isLoopbackHost(*host)))
+        return UrlLoadResult::failure(UrlErrorCode::insecureConnectionRefused, hop.url,
+                                      "plain http is allowed only to this computer");
+    if (auto protocol = UrlProtocolRegistry::protocolFor(hop)) {
+        auto result = protocol->load(hop, [&] { return context.cancelled(); });
+        if (result.data.size() > std::min(hop.maximumBodyBytes, UrlRequest::largestBody))
+            return UrlLoadResult::failure(UrlErrorCode::resourceUnavailable, hop.url, "response too large");
+        return result;
+    }
+    if (scheme == "file" && first) return loadFile(hop);
+    if (scheme != "http" && scheme != "https")
+        return UrlLoadResult::failure(UrlErrorCode::unsupportedUrl, hop.url, "unsupported URL");
+    if (!host || host->empty()) return UrlLoadResult::failure(UrlErrorCode::badUrl, hop.url, "no host");
+    return loadHttpHop(hop, context);
+}
+
 } // namespace
 
 UrlLoadResult UrlLoader::load(const UrlRequest& request, const CancelCheck& isCancelled) {
     if (!request.url) return UrlLoadResult::failure(UrlErrorCode::badUrl, std::nullopt, "no URL");
-    if (isCancelled && isCancelled()) return UrlLoadResult::failure(UrlErrorCode::cancelled, request.url, "cancelled");
-    const auto scheme = request.url->scheme();
-    const auto host = request.url->host();
-    // The rule holds for every loader, the desktop's sites included.
-    if (scheme == "http" && (!host || !isLoopbackHost(*host)))
-        return UrlLoadResult::failure(UrlErrorCode::insecureConnectionRefused, request.url,
-                                      "plain http is allowed only to this computer");
-    if (auto protocol = UrlProtocolRegistry::protocolFor(request)) return protocol->load(request, isCancelled);
-    if (scheme == "file") return loadFile(request);
-    if (scheme != "http" && scheme != "https")
-        return UrlLoadResult::failure(UrlErrorCode::unsupportedUrl, request.url, "unsupported URL");
-    if (!host || host->empty()) return UrlLoadResult::failure(UrlErrorCode::badUrl, request.url, "no host");
-    return loadHttp(request, isCancelled);
+    LoadContext context;
+    context.isCancelled = &isCancelled;
+    if (context.cancelled()) return UrlLoadResult::failure(UrlErrorCode::cancelled, request.url, "cancelled");
+    context.deadline = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<long>((request.timeoutInterval > 0 ? request.timeoutInterval : 60) * 1000));
+    // This computer is reached only by a load that starts here, by address: never by a name or a
+    // redirect that leads here from elsewhere.
+    const auto origin = request.url->host();
+    context.mayReachThisComputer = request.mayReachThisComputer && origin && ThisComputer::isServedByThisComputer(*origin);
+    context.share = request.usesReservedLookups ? NameLookups::Share::reserved : NameLookups::Share::ordinary;
+
+    UrlRequest hop = request;
+    for (int redirects = 0;; ++redirects) {
+        auto result = loadHop(hop, context, redirects == 0);
+        // Credentials never travel on to wherever a redirect points: such a request gets the
+        // redirect response itself.
+        if (result.error || !result.response || request.carriesCredentials()) return result;
+        const auto next = RedirectPolicy::target(static_cast<int>(result.response->statusCode),
+                                                 headerValue(*result.response, "location"), *hop.url);
+        if (!next) return result;
+        if (redirects == RedirectPolicy::maximumRedirects)
+            return UrlLoadResult::failure(UrlErrorCode::httpTooManyRedirects, hop.url, "too many redirects");
+        if (const auto refusal = RedirectPolicy::refusal(*hop.url, *next))
+            return UrlLoadResult::failure(refusal->code, next, refusal->reason);
+        if (RedirectPolicy::turnsIntoGet(static_cast<int>(result.response->statusCode), hop.httpMethod)) {
+            hop.httpMethod = "GET";
+            hop.body.clear();
+        }
+        hop.url = next;
+    }
 }
 
 bool UrlLoader::isLoopbackHost(const std::string& host) { return ThisComputer::isLoopbackHost(host); }

@@ -2,14 +2,22 @@
 // The URL loading system's blocking core, shared by the URL session, the web view and other
 // clients: a registered URL protocol when one takes the request; else file: URLs from the file
 // system; else http and https through libcurl. Plain http goes only to loopback hosts
-// (isLoopbackHost); elsewhere it fails with insecureConnectionRefused. A request that may not
-// reach this computer connects to no address of it (ThisComputer: loopback, and the addresses of
-// its interfaces as they are when connecting), redirects included (cannotConnectToHost).
-// Redirects are followed (at most 10) unless the request carries credentials; then the redirect
-// response itself is the result; redirects from https never go to plain http. The request's timeoutInterval bounds the
-// whole transfer (timedOut). A body goes past neither 64 MiB nor the request's byte budget, whoever
-// serves it (resourceUnavailable). A response that arrived before the transfer broke off comes back
-// together with the error and the part of the body received.
+// (isLoopbackHost); elsewhere it fails with insecureConnectionRefused.
+// Names are looked up by NameLookups (bounded for the whole process; the request's share), never
+// by libcurl itself, and abandoned when the load is cancelled. A load reaches this computer only
+// when its request may (UrlRequest::mayReachThisComputer) and its own URL names this computer by
+// address; otherwise a host that is, or a name that resolves to, an address of this computer
+// (loopback, and the addresses of its interfaces as they are when connecting) is refused before
+// connecting, on every hop (cannotConnectToHost, saying so).
+// Redirects are followed hop by hop (at most 10, RedirectPolicy: never from https to plain http,
+// plain http only to loopback), for protocols' responses too, unless the request carries
+// credentials; then the redirect response itself is the result. The request's timeoutInterval
+// bounds the whole load, lookups included (timedOut). A body goes past neither the request's
+// maximumBodyBytes nor its byte budget, whoever serves it, and the transfer stops as the bytes
+// arrive (resourceUnavailable). A cancelled load ends within tens of milliseconds, and every load
+// counts as cancelled once the process quits (LoaderQueues::isQuitting). A response that arrived
+// before the transfer broke off comes back together with the error and the part of the body
+// received.
 // Any thread except the main thread (it blocks); several loads may run at once.
 #include "platform/network/UrlProtocol.h"
 
