@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -163,6 +164,8 @@ struct LoadContext {
     std::chrono::steady_clock::time_point deadline;
     bool mayReachThisComputer = false;
     NameLookups::Share share = NameLookups::Share::ordinary;
+    // The answer for the first hop's name, when it was looked up before the load took a thread.
+    std::optional<std::pair<std::string, NameLookups::Answer>> found;
 
     bool cancelled() const { return LoaderQueues::isQuitting() || (*isCancelled && (*isCancelled)()); }
     double secondsLeft() const {
@@ -218,7 +221,7 @@ UrlLoadResult refusedHere(const UrlRequest& hop, const std::string& host) {
 
 // One hop over http or https: its host looked up by NameLookups (within the bound, abandoned when
 // the load is cancelled or runs out of time), checked, then the transfer with those addresses.
-UrlLoadResult loadHttpHop(const UrlRequest& hop, const LoadContext& context) {
+UrlLoadResult loadHttpHop(const UrlRequest& hop, LoadContext& context) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -235,8 +238,14 @@ UrlLoadResult loadHttpHop(const UrlRequest& hop, const LoadContext& context) {
         if (ThisComputer::isLoopbackHost(host)) {
             addresses = {*ThisComputer::addressOf("127.0.0.1"), *ThisComputer::addressOf("::1")};
         } else {
-            const auto answer = NameLookups::shared().lookupAndWait(host, context.share, [&] { return context.cancelled(); },
-                                                                    std::max(0.0, context.secondsLeft()));
+            std::optional<NameLookups::Answer> answer;
+            if (context.found && context.found->first == host) {
+                answer = std::move(context.found->second);
+                context.found.reset();
+            } else {
+                answer = NameLookups::shared().lookupAndWait(host, context.share, [&] { return context.cancelled(); },
+                                                             std::max(0.0, context.secondsLeft()));
+            }
             if (!answer) {
                 if (context.cancelled()) return UrlLoadResult::failure(UrlErrorCode::cancelled, hop.url, "cancelled");
                 return UrlLoadResult::failure(UrlErrorCode::timedOut, hop.url, "the name lookup timed out");
@@ -334,7 +343,7 @@ UrlLoadResult loadHttpHop(const UrlRequest& hop, const LoadContext& context) {
 }
 
 // One hop, by whoever serves it. Only the first hop may be a file.
-UrlLoadResult loadHop(const UrlRequest& hop, const LoadContext& context, bool first) {
+UrlLoadResult loadHop(const UrlRequest& hop, LoadContext& context, bool first) {
     const auto scheme = hop.url->scheme();
     const auto host = hop.url->host();
     // The rule holds for every loader, the desktop's sites included.
@@ -354,12 +363,82 @@ UrlLoadResult loadHop(const UrlRequest& hop, const LoadContext& context, bool fi
     return loadHttpHop(hop, context);
 }
 
+// The name a request's first hop looks up through libcurl: none for what a protocol or the file
+// system serves, for plain http off loopback (refused anyway), for addresses and loopback names.
+std::optional<std::string> firstNameToLookUp(const UrlRequest& request) {
+    if (!request.url) return std::nullopt;
+    const auto scheme = request.url->scheme();
+    if (scheme != "https" || UrlProtocolRegistry::protocolFor(request)) return std::nullopt;
+    const auto target = curlHostOf(request.url->absoluteString());
+    if (!target || target->host.empty() || target->host.front() == '[' || ThisComputer::addressOf(target->host) ||
+        ThisComputer::isLoopbackHost(target->host))
+        return std::nullopt;
+    return target->host;
+}
+
+UrlLoadResult loadFrom(const UrlRequest& request, const UrlLoader::CancelCheck& isCancelled,
+                       std::optional<std::pair<std::string, NameLookups::Answer>> found);
+
 } // namespace
 
 UrlLoadResult UrlLoader::load(const UrlRequest& request, const CancelCheck& isCancelled) {
+    return loadFrom(request, isCancelled, std::nullopt);
+}
+
+UrlLoader::Cancel UrlLoader::start(const UrlRequest& request, Completion completion) {
+    struct Pending {
+        std::mutex mutex;
+        bool cancelled = false;
+        NameLookups::Cancel lookup;
+        LoaderQueues::Cancel loader;
+        std::atomic<bool> flag{false};
+    };
+    auto pending = std::make_shared<Pending>();
+    auto run = [pending, request, completion = std::move(completion)](std::optional<std::pair<std::string, NameLookups::Answer>> found) {
+        std::lock_guard lock(pending->mutex);
+        if (pending->cancelled) return;
+        pending->loader = LoaderQueues::async([pending, request, completion, found = std::move(found)]() mutable {
+            completion(loadFrom(request, [pending] { return pending->flag.load(); }, std::move(found)));
+        });
+    };
+    if (const auto name = firstNameToLookUp(request)) {
+        const auto share = request.usesReservedLookups ? NameLookups::Share::reserved : NameLookups::Share::ordinary;
+        auto lookup = NameLookups::shared().lookup(*name, share, [run, name = *name](NameLookups::Answer answer) {
+            run(std::make_pair(name, std::move(answer)));
+        });
+        bool cancelledMeanwhile = false;
+        {
+            std::lock_guard lock(pending->mutex);
+            cancelledMeanwhile = pending->cancelled;
+            if (!cancelledMeanwhile) pending->lookup = lookup;
+        }
+        if (cancelledMeanwhile) lookup();
+    } else {
+        run(std::nullopt);
+    }
+    return [pending] {
+        NameLookups::Cancel lookup;
+        LoaderQueues::Cancel loader;
+        {
+            std::lock_guard lock(pending->mutex);
+            pending->cancelled = true;
+            pending->flag.store(true);
+            lookup = std::move(pending->lookup);
+            loader = std::move(pending->loader);
+        }
+        if (lookup) lookup();
+        if (loader) loader();
+    };
+}
+
+namespace {
+
+UrlLoadResult loadFrom(const UrlRequest& request, const UrlLoader::CancelCheck& isCancelled,
+                       std::optional<std::pair<std::string, NameLookups::Answer>> found) {
     if (!request.url) return UrlLoadResult::failure(UrlErrorCode::badUrl, std::nullopt, "no URL");
     LoadContext context;
     context.isCancelled = &isCancelled;
+    context.found = std::move(found);
     if (context.cancelled()) return UrlLoadResult::failure(UrlErrorCode::cancelled, request.url, "cancelled");
     context.deadline = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(static_cast<long>((request.timeoutInterval > 0 ? request.timeoutInterval : 60) * 1000));
@@ -389,6 +468,8 @@ UrlLoadResult UrlLoader::load(const UrlRequest& request, const CancelCheck& isCa
         hop.url = next;
     }
 }
+
+} // namespace
 
 bool UrlLoader::isLoopbackHost(const std::string& host) { return ThisComputer::isLoopbackHost(host); }
 

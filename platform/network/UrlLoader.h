@@ -18,8 +18,10 @@
 // counts as cancelled once the process quits (LoaderQueues::isQuitting). A response that arrived
 // before the transfer broke off comes back together with the error and the part of the body
 // received.
-// Any thread except the main thread (it blocks); several loads may run at once.
+// load: any thread except the main thread (it blocks); start: any thread. Several loads may run at once.
 #include "platform/network/UrlProtocol.h"
+
+#include <functional>
 
 namespace platform {
 
@@ -30,6 +32,15 @@ public:
     // `isCancelled` is polled while the load runs; once it gives true the load ends with
     // cancelled (-999). A null check means "never cancelled".
     static UrlLoadResult load(const UrlRequest& request, const CancelCheck& isCancelled = {});
+
+    using Completion = std::function<void(UrlLoadResult result)>;
+    using Cancel = std::function<void()>;
+    // The same, off the calling thread: the first hop's name is looked up first, holding no thread
+    // while it waits its turn, then the load runs on a loader (LoaderQueues) and `completion` gets
+    // its result there. Cancelling abandons the lookup or frees the loader at once (it may be
+    // called any number of times); a cancelled load's completion may still run, with cancelled.
+    // The request's timeoutInterval counts from the loader's start: the caller bounds the lookup.
+    static Cancel start(const UrlRequest& request, Completion completion);
 
     // Whether a URL's host stands for this computer by loopback, decided on the address it spells,
     // however it is written (ThisComputer::isLoopbackHost): localhost and names under .localhost;
