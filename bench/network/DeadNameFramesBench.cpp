@@ -3,7 +3,8 @@
 // resolv.conf names a name server of this program that reads every query and answers none. Each
 // of `--slides` poll slides (default 24) frames `--frames` names of its own (default 32) and is
 // left after `--every` seconds (default 0.4). Prints the application's threads and open files
-// before the first poll slide and their peaks while the slides flip and until the show ends.
+// before the first poll slide and their peaks while the slides flip, then how long one SIGTERM
+// takes to end it while the last page's frames still wait.
 //
 //   cmake --preset bench && cmake --build --preset bench
 //   build/bench/bench/velmora_dead_name_frames_bench [--app PATH/Velmora.app] [--slides N] [--frames N]
@@ -111,9 +112,7 @@ std::string scenario(int slides, int frames, double every) {
   "timeline": [ { "at": 0.5, "action": "startSlideShow", "application": "powerpoint", "slide": 1 })";
     const double first = 2.0;
     for (int key = 0; key <= slides; ++key) json << R"(, { "at": )" << first + key * every << R"(, "action": "key", "key": "right" })";
-    const double end = first + (slides + 1) * every;
-    json << R"(, { "at": )" << end + 3 << R"(, "action": "quit", "application": "powerpoint" })"
-         << R"(, { "at": )" << end + 3.5 << R"(, "action": "quitDemo" } ] })";
+    json << " ] }";
     return json.str();
 }
 
@@ -177,7 +176,8 @@ int main(int argc, char** argv) {
                                             "VELMORA_DESKTOP=" + (work / "scenario.json").string()};
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
-        if (text.rfind("XDG_", 0) != 0 && text.rfind("VELMORA_", 0) != 0) environment.push_back(text);
+        if (text.rfind("XDG_", 0) != 0 && (text.rfind("VELMORA_", 0) != 0 || text.rfind("VELMORA_LOG_LEVEL=", 0) == 0))
+            environment.push_back(text);
     }
     std::vector<char*> argvPointers, envPointers;
     for (auto& argument : arguments) argvPointers.push_back(argument.data());
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
     envPointers.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (work / "trace.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, (work / "app.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     if (posix_spawn(&pid, argvPointers[0], &actions, nullptr, argvPointers.data(), envPointers.data()) != 0) {
@@ -201,12 +201,23 @@ int main(int argc, char** argv) {
     const auto fds = fs::path("/proc") / std::to_string(pid) / "fd";
     std::size_t baseThreads = 0, baseFiles = 0, peakThreads = 0, peakFiles = 0;
     int status = 0;
-    const auto limit = std::chrono::duration<double>(2.0 + (slides + 1) * every + 15);
+    // One SIGTERM a second after the last flip, while the last page's frames still wait on names.
+    const auto quitAt = std::chrono::duration<double>(2.0 + (slides + 1) * every + 1);
+    const auto limit = quitAt + std::chrono::seconds(20);
     bool ended = false;
+    bool signalled = false;
+    Clock::time_point quitStarted;
+    double quitSeconds = 0;
     while (Clock::now() - started < limit) {
         if (::waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;
+            quitSeconds = std::chrono::duration<double>(Clock::now() - quitStarted).count();
             break;
+        }
+        if (!signalled && Clock::now() - started >= quitAt) {
+            signalled = true;
+            quitStarted = Clock::now();
+            ::kill(pid, SIGTERM);
         }
         const auto threads = entriesIn(task);
         const auto files = entriesIn(fds);
@@ -228,8 +239,11 @@ int main(int argc, char** argv) {
                 frames, resolver.queries());
     std::printf("threads: %zu before the first poll slide, peak %zu\n", baseThreads, peakThreads);
     std::printf("open files: %zu before the first poll slide, peak %zu\n", baseFiles, peakFiles);
-    std::printf("application %s after %.1f s (%s)\n", ended ? "ended" : "killed", lasted,
-                ended && WIFEXITED(status) ? ("exit " + std::to_string(WEXITSTATUS(status))).c_str() : "no exit status");
+    if (ended && signalled)
+        std::printf("quit: one SIGTERM while the frames wait ended the application in %.3f s (%s)\n", quitSeconds,
+                    WIFEXITED(status) ? ("exit " + std::to_string(WEXITSTATUS(status))).c_str() : "killed by a signal");
+    else
+        std::printf("application %s after %.1f s without its quit\n", ended ? "ended" : "killed", lasted);
     if (!std::getenv("KEEP")) fs::remove_all(work);
     else std::printf("kept %s\n", work.c_str());
     return 0;
