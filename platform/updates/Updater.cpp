@@ -132,7 +132,9 @@ void Updater::feedLoaded(std::optional<std::string> data, std::optional<std::int
                          std::optional<Error> error) {
     if (error && error->code() == UrlErrorCode::resourceUnavailable)
         return finishWithError(UpdaterError::appcast("The update feed could not be read: the feed is too large.", error));
-    if (error) return finishWithError(UpdaterError::appcast("The update feed could not be loaded.", error));
+    // The load's own reason (a feed that leads to this computer, say) is what the user can act on.
+    if (error)
+        return finishWithError(UpdaterError::appcast("The update feed could not be loaded: " + error->localizedDescription() + ".", error));
     if (!statusCode || *statusCode < 200 || *statusCode > 299)
         return finishWithError(UpdaterError::appcast("The update feed could not be loaded (HTTP status " +
                                                      std::to_string(statusCode.value_or(0)) + ")."));
