@@ -282,6 +282,9 @@ UrlLoadResult loadHttpHop(const UrlRequest& hop, LoadContext& context) {
     // Redirects are followed hop by hop by the caller, each looked up and checked before it connects.
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     if (resolved) curl_easy_setopt(handle, CURLOPT_RESOLVE, resolved.get());
+    // Every connection goes straight to the addresses looked up and checked here: no proxy of the
+    // environment, whose name libcurl would look up itself.
+    curl_easy_setopt(handle, CURLOPT_PROXY, "");
     curl_easy_setopt(handle, CURLOPT_RESOLVER_START_FUNCTION, onResolverStart);
     curl_easy_setopt(handle, CURLOPT_RESOLVER_START_DATA, &transfer);
     if (hop.httpMethod == "GET") {

@@ -4,7 +4,7 @@
 // system; else http and https through libcurl. Plain http goes only to loopback hosts
 // (isLoopbackHost); elsewhere it fails with insecureConnectionRefused.
 // Names are looked up by NameLookups (bounded for the whole process; the request's share), never
-// by libcurl itself, and abandoned when the load is cancelled. A load reaches this computer only
+// by libcurl itself, and abandoned when the load is cancelled; no proxy is used. A load reaches this computer only
 // when its request may (UrlRequest::mayReachThisComputer) and its own URL names this computer by
 // address; otherwise a host that is, or a name that resolves to, an address of this computer
 // (loopback, and the addresses of its interfaces as they are when connecting) is refused before
