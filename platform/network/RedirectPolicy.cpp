@@ -5,8 +5,10 @@
 
 namespace platform {
 
-std::optional<Url> RedirectPolicy::target(int statusCode, const std::optional<std::string>& location, const Url& from) {
-    if (statusCode != 301 && statusCode != 302 && statusCode != 303 && statusCode != 307 && statusCode != 308) return std::nullopt;
+std::optional<Url> RedirectPolicy::target(const HttpUrlResponse& response, const Url& from) {
+    const auto status = response.statusCode;
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return std::nullopt;
+    const auto location = response.valueForHeader("Location");
     if (!location || location->empty()) return std::nullopt;
     return Url::parse(*location, from);
 }

@@ -3,6 +3,7 @@
 // http; plain http only to this computer by loopback (as for any load). Whether the hop may
 // connect to this computer is decided when it connects (UrlLoader). Plain functions; any thread.
 #include "platform/foundation/Url.h"
+#include "platform/network/HttpUrlResponse.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +22,7 @@ public:
 
     // Where a response sends its request: a 301, 302, 303, 307 or 308 status with a Location,
     // resolved against `from`. None for any other response.
-    static std::optional<Url> target(int statusCode, const std::optional<std::string>& location, const Url& from);
+    static std::optional<Url> target(const HttpUrlResponse& response, const Url& from);
     // Why the redirect from `from` to `to` is not followed; none when it may be.
     static std::optional<Refusal> refusal(const Url& from, const Url& to);
     // Whether the next hop asks with GET and no body: 303, and 301 or 302 after a POST.

@@ -183,11 +183,17 @@ TEST_F(RedirectTest, ABodyStopsAtTheRequestsOwnLimitAsItArrives) {
 
 TEST(RedirectPolicy, TargetsAreRedirectStatusesWithALocation) {
     const auto from = *Url::parse("https://a.example/dir/page");
-    EXPECT_EQ(RedirectPolicy::target(302, "other", from)->absoluteString(), "https://a.example/dir/other");
-    EXPECT_EQ(RedirectPolicy::target(308, "//b.example/", from)->absoluteString(), "https://b.example/");
-    EXPECT_FALSE(RedirectPolicy::target(200, "other", from));
-    EXPECT_FALSE(RedirectPolicy::target(304, "other", from));
-    EXPECT_FALSE(RedirectPolicy::target(301, std::nullopt, from));
+    const auto response = [](int status, std::optional<std::string> location) {
+        HttpUrlResponse made;
+        made.statusCode = status;
+        if (location) made.headers["location"] = *location;
+        return made;
+    };
+    EXPECT_EQ(RedirectPolicy::target(response(302, "other"), from)->absoluteString(), "https://a.example/dir/other");
+    EXPECT_EQ(RedirectPolicy::target(response(308, "//b.example/"), from)->absoluteString(), "https://b.example/");
+    EXPECT_FALSE(RedirectPolicy::target(response(200, "other"), from));
+    EXPECT_FALSE(RedirectPolicy::target(response(304, "other"), from));
+    EXPECT_FALSE(RedirectPolicy::target(response(301, std::nullopt), from));
     EXPECT_TRUE(RedirectPolicy::turnsIntoGet(303, "PUT"));
     EXPECT_TRUE(RedirectPolicy::turnsIntoGet(302, "POST"));
     EXPECT_FALSE(RedirectPolicy::turnsIntoGet(307, "POST"));
