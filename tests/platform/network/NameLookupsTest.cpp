@@ -97,7 +97,9 @@ TEST_F(NameLookupsTest, TheBoundHoldsAndLookupsPastItWaitWithoutAThreadOrASocket
     std::vector<NameLookups::Cancel> cancels;
     const auto ordinaryPlaces = limits.inFlight - limits.reserved;
     for (std::size_t i = 0; i < ordinaryPlaces; ++i) cancels.push_back(start("frame" + std::to_string(i) + ".dead.test"));
-    ASSERT_TRUE(eventually([&] { return server.queries() >= static_cast<int>(ordinaryPlaces); }));
+    // Each lookup asks for IPv4 and IPv6 addresses: once both questions of every lookup came, all
+    // have their sockets.
+    ASSERT_TRUE(eventually([&] { return server.queries() >= static_cast<int>(2 * ordinaryPlaces); }));
     const auto threads = threadsNow();
     const auto files = openFilesNow();
 
@@ -114,7 +116,7 @@ TEST_F(NameLookupsTest, TheBoundHoldsAndLookupsPastItWaitWithoutAThreadOrASocket
     cancels.push_back(start("third.dead.test", Share::reserved));
     EXPECT_EQ(lookups.running(), limits.inFlight);
     EXPECT_EQ(lookups.waiting(), 201u);
-    EXPECT_TRUE(eventually([&] { return server.queries() >= static_cast<int>(limits.inFlight); }))
+    EXPECT_TRUE(eventually([&] { return server.queries() >= static_cast<int>(2 * limits.inFlight); }))
         << "the reserved lookups asked the name server";
 }
 
