@@ -23,6 +23,7 @@ libraries=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpugixml-dev liburiparser-dev libcurl4-openssl-dev
   duktape-dev libicu-dev libcpp-httplib-dev libpng-dev
+  libc-ares-dev                # name lookups of our own, bounded (libcurl's would each take a thread)
 )
 
 missing_commands() {

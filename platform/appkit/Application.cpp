@@ -12,6 +12,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/network/LoaderQueues.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -144,7 +145,9 @@ void Application::exitProcess(int status) {
     // exit() destroys values that blocks on other queues may still read (a tick of the monitor
     // in flight). Stop every queue first and let the blocks already running finish; only then
     // may exit() run destructors. A block that does not finish in time keeps running, so the
-    // process then ends without destroying anything (everything is flushed by now).
+    // process then ends without destroying anything (everything is flushed by now). Loads that
+    // hang (a name never answered, a server that never replies) are cancelled first.
+    LoaderQueues::quit();
     dispatch::shutdown();
     const bool workersEnded = dispatch::waitForWorkers(workerGraceSeconds);
     std::fflush(nullptr);

@@ -1,15 +1,18 @@
 #include "platform/network/LoaderQueues.h"
 
 #include "platform/dispatch/DispatchBackend.h"
+#include "platform/network/NameLookups.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,11 +50,15 @@ public:
     Ticket& operator=(const Ticket&) = delete;
 };
 
+std::atomic<bool> quitting{false};
+
 // Exit destroys the TLS library's locks; a load still running (or a loader thread still ending)
-// would use them. A load gets this long to finish; one that hangs past it is left behind.
-constexpr auto exitGrace = std::chrono::seconds(10);
+// would use them. Every load is cancelled first (UrlLoader ends within tens of milliseconds of
+// that, name lookups included); one that still runs past this grace is left behind.
+constexpr auto exitGrace = std::chrono::seconds(2);
 
 void waitForLoadsAtExit() {
+    LoaderQueues::quit();
     auto& loads = inFlight();
     std::unique_lock lock(loads.mutex);
     loads.idle.wait_for(lock, exitGrace, [&] { return loads.count == 0; });
@@ -83,16 +90,30 @@ public:
 
     LoaderQueues::Cancel async(DispatchWork work) {
         auto state = std::make_shared<LoadState>();
+        {
+            std::lock_guard lock(mutex_);
+            running_.insert(state);
+        }
         auto loader = take();
         loader->queue->async([this, loader, state, work = std::move(work), ticket = std::make_shared<Ticket>()]() mutable {
             run(std::move(work), state, std::move(ticket));
+            {
+                std::lock_guard lock(mutex_);
+                running_.erase(state);
+            }
             give(loader);
         });
-        return [state] {
-            std::lock_guard lock(state->mutex);
-            state->cancelled = true;
-            state->changed.notify_all();
-        };
+        return [state] { cancel(*state); };
+    }
+
+    // Every loader stops waiting for its load: the process's queues must end before it exits.
+    void cancelAll() {
+        std::vector<std::shared_ptr<LoadState>> states;
+        {
+            std::lock_guard lock(mutex_);
+            states.assign(running_.begin(), running_.end());
+        }
+        for (const auto& state : states) cancel(*state);
     }
 
     std::size_t busy() const {
@@ -107,6 +128,12 @@ public:
     }
 
 private:
+    static void cancel(LoadState& state) {
+        std::lock_guard lock(state.mutex);
+        state.cancelled = true;
+        state.changed.notify_all();
+    }
+
     std::shared_ptr<Loader> take() {
         std::lock_guard lock(mutex_);
         for (auto& loader : loaders_) {
@@ -162,6 +189,7 @@ private:
     const bool threaded_;
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Loader>> loaders_;
+    std::set<std::shared_ptr<LoadState>> running_;  // queued or running, until their loader is done
     std::size_t made_ = 0;
 };
 
@@ -173,6 +201,14 @@ Pool& pool() {
 } // namespace
 
 LoaderQueues::Cancel LoaderQueues::async(DispatchWork load) { return pool().async(std::move(load)); }
+
+bool LoaderQueues::isQuitting() { return quitting.load(); }
+
+void LoaderQueues::quit() {
+    quitting.store(true);
+    NameLookups::stopShared();
+    pool().cancelAll();
+}
 
 std::size_t LoaderQueues::busyLoaders() { return pool().busy(); }
 

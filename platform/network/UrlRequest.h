@@ -2,6 +2,7 @@
 // An HTTP request as the URL session and the web view take it. Plain value; any thread.
 #include "platform/foundation/Url.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,12 +31,22 @@ struct UrlRequest {
     std::string body;
     double timeoutInterval = 60;  // seconds without progress before the load fails (-1001)
     CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy;
-    // False for what a page of another computer asks for (its frames): then no connection of the
-    // load, the redirects' included, goes to an address of this computer, whatever name led there.
+    // Whether the load may connect to this computer at all. Even when true, it may only when its
+    // own URL names this computer by address (loopback or an address of its interfaces): a name
+    // or a redirect that leads to this computer from elsewhere is refused either way. False for
+    // what a page of another computer asks for (its frames): then no connection of the load, the
+    // redirects' included, goes to an address of this computer, whatever name led there.
     bool mayReachThisComputer = true;
+    // The poll page's own load and the update check: their name lookups may take the places kept
+    // from frames (NameLookups::Share::reserved), so frames waiting on names never starve them.
+    bool usesReservedLookups = false;
     // When set, the body's bytes are taken from this budget, shared with other loads (a page's
     // frames); a body that would go past it is cut off (resourceUnavailable).
     std::shared_ptr<ByteBudget> byteBudget;
+    // The most body bytes this load takes: the transfer stops as they arrive past it
+    // (resourceUnavailable). The loading system's own bound is the most any request gets.
+    static constexpr std::size_t largestBody = 64u * 1024u * 1024u;
+    std::size_t maximumBodyBytes = largestBody;
 
     void setValue(const std::string& value, const std::string& header) { headers[header] = value; }
     // Case-insensitive lookup of a header field.

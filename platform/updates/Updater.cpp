@@ -2,8 +2,10 @@
 
 #include "platform/desktop/Trace.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/network/UrlErrorCode.h"
 #include "platform/network/UrlLoader.h"
 #include "platform/network/UrlSession.h"
+#include "platform/updates/Appcast.h"
 #include "platform/updates/UpdateAlerts.h"
 #include "platform/updates/UpdaterError.h"
 #include "platform/updates/VersionComparator.h"
@@ -112,6 +114,9 @@ void Updater::startCheck(bool userInitiated) {
     UrlRequest request(*feed);
     request.timeoutInterval = feedTimeout;
     request.setValue("application/rss+xml, application/xml, text/xml", "Accept");
+    // A feed larger than the reader takes stops as it arrives, rather than being held whole first.
+    request.maximumBodyBytes = Appcast::maximumSize;
+    request.usesReservedLookups = true;
     // The session's delegate queue may be another than the main queue; the outcome moves there.
     session_->dataTask(std::move(request), [self](std::optional<std::string> data, std::optional<HttpUrlResponse> response,
                                                   std::optional<Error> error) {
@@ -125,7 +130,11 @@ void Updater::startCheck(bool userInitiated) {
 
 void Updater::feedLoaded(std::optional<std::string> data, std::optional<std::int64_t> statusCode,
                          std::optional<Error> error) {
-    if (error) return finishWithError(UpdaterError::appcast("The update feed could not be loaded.", error));
+    if (error && error->code() == UrlErrorCode::resourceUnavailable)
+        return finishWithError(UpdaterError::appcast("The update feed could not be read: the feed is too large.", error));
+    // The load's own reason (a feed that leads to this computer, say) is what the user can act on.
+    if (error)
+        return finishWithError(UpdaterError::appcast("The update feed could not be loaded: " + error->localizedDescription() + ".", error));
     if (!statusCode || *statusCode < 200 || *statusCode > 299)
         return finishWithError(UpdaterError::appcast("The update feed could not be loaded (HTTP status " +
                                                      std::to_string(statusCode.value_or(0)) + ")."));

@@ -6,8 +6,9 @@
 // shows only a found update. Nothing is downloaded or installed.
 //
 // Feeds are loaded through the shared URL loading system (so a scenario's sites serve them);
-// only https feeds are taken, and plain http on loopback hosts. Every outcome arrives on the main
-// queue. Errors: UpdaterError. One check runs at a time; asking again while one runs joins it (a
+// only https feeds are taken, and plain http on loopback hosts (redirects too); a feed reaches this
+// computer only when its URL names it by address, and stops loading past Appcast::maximumSize
+// as it arrives. Every outcome arrives on the main queue. Errors: UpdaterError. One check runs at a time; asking again while one runs joins it (a
 // user's request then gets the alerts).
 //
 // Main thread only.

@@ -1,6 +1,5 @@
 #include "platform/webkit/WebPageLoader.h"
 
-#include "platform/network/LoaderQueues.h"
 #include "platform/network/UrlLoader.h"
 
 #include <atomic>
@@ -12,14 +11,15 @@ namespace {
 class UrlLoadingPageLoader final : public WebPageLoader {
 public:
     Cancel start(const UrlRequest& request, Completion completion) override {
+        // A frame waiting for its name lookup's turn holds no thread; the frame's own time-out
+        // cancels it.
         auto cancelled = std::make_shared<std::atomic<bool>>(false);
-        auto freeLoader = LoaderQueues::async([request, cancelled, completion = std::move(completion)] {
-            auto result = UrlLoader::load(request, [cancelled] { return cancelled->load(); });
+        auto cancel = UrlLoader::start(request, [cancelled, completion = std::move(completion)](UrlLoadResult result) {
             if (!cancelled->load()) completion(std::move(result));
         });
-        return [cancelled, freeLoader = std::move(freeLoader)] {
+        return [cancelled, cancel = std::move(cancel)] {
             cancelled->store(true);
-            freeLoader();
+            cancel();
         };
     }
 };

@@ -3,6 +3,7 @@
 // frames wait on such names holds up nothing else: the next poll set's page is served at once.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
+#include "tests/e2e/PrivateMounts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,25 +100,6 @@ private:
     std::thread thread_;
 };
 
-constexpr const char* unshare = "/usr/bin/unshare";
-
-// The arguments that run a program with `resolvConf` in place of /etc/resolv.conf, in a user and
-// mount namespace of its own (the program's own process id stays the one started).
-std::vector<std::string> withResolvConf(const std::filesystem::path& resolvConf) {
-    return {"--user", "--map-root-user", "--mount", "--", "/bin/sh", "-c",
-            "mount --bind \"$0\" /etc/resolv.conf && exec \"$@\"", resolvConf.string()};
-}
-
-// Why no such namespace can be made here; none when one can.
-std::optional<std::string> privateResolvConfUnavailable(const std::filesystem::path& resolvConf) {
-    if (::access(unshare, X_OK) != 0) return std::string("no ") + unshare;
-    std::string command = unshare;
-    for (const auto& argument : withResolvConf(resolvConf)) command += " '" + argument + "'";
-    command += " /bin/true 2>/dev/null";
-    if (std::system(command.c_str()) != 0) return "cannot bind-mount resolv.conf in a private user and mount namespace";
-    return std::nullopt;
-}
-
 TEST(DeadNameServer, APollPageWaitingOnDeadNamesHoldsUpNeitherTheNextPageNorItsLoadingPage) {
     std::string reason;
     auto resolver = SwallowingResolver::start(reason);
@@ -124,7 +108,8 @@ TEST(DeadNameServer, APollPageWaitingOnDeadNamesHoldsUpNeitherTheNextPageNorItsL
     const auto resolvConf = bundle.folder() / "resolv.conf";
     std::ofstream(resolvConf) << "nameserver " << resolver->address() << "\noptions timeout:" << lookupSeconds
                               << " attempts:1\n";
-    if (const auto unavailable = privateResolvConfUnavailable(resolvConf)) GTEST_SKIP() << *unavailable;
+    const MountedFiles mounted = {{resolvConf, "/etc/resolv.conf"}};
+    if (const auto unavailable = privateMountsUnavailable(mounted)) GTEST_SKIP() << *unavailable;
 
     // More frames than loads ever ran side by side, each at a name only the name server could answer.
     std::string deadPage = "<html><head><title>Dead</title></head><body>";
@@ -147,10 +132,10 @@ TEST(DeadNameServer, APollPageWaitingOnDeadNamesHoldsUpNeitherTheNextPageNorItsL
         { "at": 4.0, "action": "key", "key": "right" },
         { "at": 7.0, "action": "quit", "application": "powerpoint" },
         { "at": 7.5, "action": "quitDemo" } ] })";
-    std::vector<std::string> arguments = withResolvConf(resolvConf);
+    std::vector<std::string> arguments = withFilesMounted(mounted);
     arguments.push_back(bundle.executable().string());
     arguments.push_back("--skipApplicationFolderCheck");
-    AppProcess app(unshare, arguments, bundle.environment(scenarioPath.string()), bundle.folder() / "main.stderr");
+    AppProcess app(unshareProgram, arguments, bundle.environment(scenarioPath.string()), bundle.folder() / "main.stderr");
     auto expect = [&](const std::string& text, std::size_t from = 0) {
         auto line = app.waitForLine(text, eventTimeout, from);
         EXPECT_TRUE(line) << "no line with: " << text << "\n" << ::testing::PrintToString(app.lines());
@@ -181,6 +166,129 @@ TEST(DeadNameServer, APollPageWaitingOnDeadNamesHoldsUpNeitherTheNextPageNorItsL
     EXPECT_GT(resolver->queries(), 0) << "the frames' names went to the swallowing name server";
     EXPECT_LT(seconds, 1.0) << "far below the name lookup's " << lookupSeconds << " s";
     EXPECT_EQ(app.waitForExit(eventTimeout), 0) << bundle.stderrOf("main");
+}
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool threadSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool threadSanitized = true;
+#else
+constexpr bool threadSanitized = false;
+#endif
+#else
+constexpr bool threadSanitized = false;
+#endif
+
+// The most threads and open files of a process seen from start() until stop().
+class ProcessPeaks {
+public:
+    explicit ProcessPeaks(pid_t pid) : proc_("/proc/" + std::to_string(pid)) {}
+    ~ProcessPeaks() { stop(); }
+    std::size_t threadsNow() const { return entriesIn(proc_ / "task"); }
+    std::size_t filesNow() const { return entriesIn(proc_ / "fd"); }
+    void start() {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                threads_ = std::max(threads_.load(), threadsNow());
+                files_ = std::max(files_.load(), filesNow());
+                std::this_thread::sleep_for(2ms);  // a sampling period, not a wait for an event
+            }
+        });
+    }
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    std::size_t threads() const { return threads_; }
+    std::size_t files() const { return files_; }
+
+private:
+    static std::size_t entriesIn(const std::filesystem::path& folder) {
+        std::error_code error;
+        std::size_t count = 0;
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) ++count;
+        return count;
+    }
+    std::filesystem::path proc_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> threads_{0}, files_{0};
+    std::thread thread_;
+};
+
+TEST(DeadNameServer, FlippedSlidesOfDeadNameFramesKeepThreadsAndOpenFilesBoundedAndAQuitEndsAtOnce) {
+    std::string reason;
+    auto resolver = SwallowingResolver::start(reason);
+    if (!resolver) GTEST_SKIP() << reason;
+    AppBundleCopy bundle(".e2e-deadflips" + std::to_string(::getpid()));
+    const auto resolvConf = bundle.folder() / "resolv.conf";
+    std::ofstream(resolvConf) << "nameserver " << resolver->address() << "\noptions timeout:" << lookupSeconds
+                              << " attempts:1\n";
+    const MountedFiles mounted = {{resolvConf, "/etc/resolv.conf"}};
+    if (const auto unavailable = privateMountsUnavailable(mounted)) GTEST_SKIP() << *unavailable;
+
+    // Poll slides flipped faster than any lookup ends, each framing names of its own.
+    constexpr int pollSlides = 12;
+    constexpr int framesPerSlide = 32;
+    std::string slides = R"({ "notes": "Start" })";
+    std::string pages;
+    std::string keys;
+    for (int slide = 0; slide < pollSlides; ++slide) {
+        slides += R"(, { "notes": "<vlm>dead)" + std::to_string(slide) + R"(</vlm>" })";
+        pages += (slide ? ",\n" : "") + std::string(R"("/dead)") + std::to_string(slide) + R"(": "<html><body>)";
+        for (int frame = 0; frame < framesPerSlide; ++frame)
+            pages += "<iframe src=\\\"https://f" + std::to_string(frame) + ".s" + std::to_string(slide) + ".dead-venue.test/\\\"></iframe>";
+        pages += R"(</body></html>")";
+        keys += R"(, { "at": )" + std::to_string(1.5 + 0.25 * slide) + R"(, "action": "key", "key": "right" })";
+    }
+    slides += R"(, { "notes": "End" })";
+    const auto scenarioPath = bundle.folder() / "scenario.json";
+    std::ofstream(scenarioPath) << R"({
+      "screens": [ { "id": 1, "frame": [0, 0, 1920, 1080] } ],
+      "applications": [ { "type": "powerpoint", "name": "Microsoft PowerPoint", "version": "16.80",
+        "presentations": [ { "name": "Deck.pptx", "path": "/Users/me/Deck.pptx", "slides": [ )" << slides << R"( ] } ] } ],
+      "sites": [ { "origin": "https://slides.velmora.com", "pages": { )" << pages << R"( } } ],
+      "timeline": [ { "at": 0.5, "action": "startSlideShow", "application": "powerpoint", "slide": 1 })" << keys << " ] }";
+    std::vector<std::string> arguments = withFilesMounted(mounted);
+    arguments.push_back(bundle.executable().string());
+    arguments.push_back("--skipApplicationFolderCheck");
+    AppProcess app(unshareProgram, arguments, bundle.environment(scenarioPath.string()), bundle.folder() / "main.stderr");
+
+    const auto total = std::to_string(pollSlides + 2);
+    ASSERT_TRUE(app.waitForLine("powerpoint: slide 1 of " + total, eventTimeout)) << ::testing::PrintToString(app.lines());
+    ProcessPeaks peaks(app.pid());
+    const auto threadsBefore = peaks.threadsNow();
+    const auto filesBefore = peaks.filesNow();
+    peaks.start();
+    const auto lastPage = "now showing poll page https://slides.velmora.com/dead" + std::to_string(pollSlides - 1);
+    ASSERT_TRUE(app.waitForLine(lastPage, eventTimeout)) << ::testing::PrintToString(app.lines());
+    // The background update check (five seconds after start) waits on a dead name on a loader of its own.
+    ASSERT_TRUE(app.waitForLine("updates: checking in background", eventTimeout)) << ::testing::PrintToString(app.lines());
+    peaks.stop();
+
+    // The last page's frames and the update check still wait on their names: the quit cancels them.
+    const auto signalled = std::chrono::steady_clock::now();
+    app.signal(SIGTERM);
+    const auto status = app.waitForExit(eventTimeout);
+    const double quitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    std::fprintf(stderr, "%d poll slides of %d dead names: threads %zu before, peak %zu; open files %zu before, peak %zu; "
+                         "%d queries swallowed; quit took %.3f s\n", pollSlides, framesPerSlide, threadsBefore,
+                 peaks.threads(), filesBefore, peaks.files(), resolver->queries(), quitSeconds);
+    RecordProperty("peakThreads", static_cast<int>(peaks.threads()));
+    RecordProperty("peakOpenFiles", static_cast<int>(peaks.files()));
+    RecordProperty("quitMs", static_cast<int>(quitSeconds * 1000));
+    EXPECT_GT(resolver->queries(), framesPerSlide) << "the frames' names went to the swallowing name server";
+    // Lookups hold no thread, and at most a few dozen sockets for the whole process (a frame past the
+    // bound waits without one); loaders only run once a name is found.
+    EXPECT_LE(peaks.threads(), threadsBefore + 16);
+    EXPECT_LE(peaks.files(), filesBefore + 32 + 16);
+    EXPECT_EQ(status, 0) << bundle.stderrOf("main");
+    // Half a second is the aim; the bound leaves room for a loaded machine, below the two seconds
+    // the quit would give hanging loads' queues. A ThreadSanitizer build takes about that long to
+    // quit whatever its loads do, so there the time is only shown.
+    if (!threadSanitized) {
+        EXPECT_LT(quitSeconds, 1.5) << "a quit cancels the loads rather than waiting for them";
+    }
 }
 
 } // namespace

@@ -55,7 +55,10 @@ void WebViewController::loadURL(const platform::Url& url) {
     const auto& loading = loadingURL();
     auto target = loading && url == *loading ? loadingWebView() : webView();
     if (!target) return;
-    if (auto frame = target->mainFrame()) frame->load(platform::UrlRequest(url));
+    platform::UrlRequest request(url);
+    // The page's own lookups are never starved by its frames' (or an earlier page's).
+    request.usesReservedLookups = true;
+    if (auto frame = target->mainFrame()) frame->load(request);
 }
 
 void WebViewController::layoutWebViews() {

@@ -6,6 +6,7 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/dispatch/DispatchBackend.h"
 #include "platform/network/UrlErrorCode.h"
+#include "platform/updates/Appcast.h"
 #include "platform/updates/UpdateAlerts.h"
 #include "platform/updates/UpdaterError.h"
 #include "tests/platform/updates/AppcastServer.h"
@@ -210,6 +211,17 @@ TEST_F(UpdaterTest, AnUnreachableFeedIsAnAppcastErrorWithTheLoadErrorBeneath) {
     ASSERT_TRUE(underlying);
     EXPECT_EQ(underlying->domain(), NSURLErrorDomain);
     EXPECT_EQ(underlying->code(), UrlErrorCode::cannotConnectToHost);
+}
+
+TEST_F(UpdaterTest, AFeedLargerThanTheReaderTakesStopsLoadingAtThatSize) {
+    server.serve("/appcast.xml", "<rss><channel>" + std::string(2 * Appcast::maximumSize, ' ') + "</channel></rss>");
+    updater->checkForUpdates(nullptr);
+    dispatch::runUntilIdle();
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_NE(delegate->errors[0].description().find("too large"), std::string::npos) << delegate->errors[0].description();
+    const auto underlying = delegate->errors[0].userInfo().get(NSUnderlyingErrorKey).objectAs<Error>();
+    ASSERT_TRUE(underlying) << "refused by the load as the bytes came, not by the reader";
+    EXPECT_EQ(underlying->code(), UrlErrorCode::resourceUnavailable);
 }
 
 TEST_F(UpdaterTest, TheSetFeedWinsAndIsNeverPersisted) {
