@@ -9,6 +9,7 @@
 #include "platform/network/UrlLoader.h"
 #include "platform/network/UrlProtocolRegistry.h"
 #include "tests/support/ConnectionCountingListener.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -26,6 +27,7 @@ namespace platform {
 namespace {
 
 using velmora::testing::ConnectionCountingListener;
+using velmora::testing::LoopbackServer;
 
 // https://remote.example/N answers with a 302 to the N-th of its targets.
 class RedirectingRemote final : public UrlProtocol {
@@ -58,9 +60,16 @@ private:
     UrlProtocolRegistry::Token token_;
 };
 
-class LoopbackServer {
+// The loopback origin of the cases: a page, redirects and an endless body.
+class PagesServer {
 public:
-    LoopbackServer() {
+    std::string url(const std::string& path) const { return loopback_.url(path); }
+    int port() const { return loopback_.port(); }
+
+    std::atomic<std::size_t> sent{0};
+
+private:
+    LoopbackServer loopback_{[this](httplib::Server& server) {
         server.Get("/page", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/html"); });
         server.Get("/to", [](const httplib::Request& req, httplib::Response& res) { res.set_redirect(req.get_param_value("url")); });
         server.Get(R"(/loop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
@@ -79,20 +88,7 @@ public:
                 return sink.write(chunk.data(), chunk.size());
             });
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::yield();
-    }
-    ~LoopbackServer() {
-        server.stop();
-        thread.join();
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-
-    httplib::Server server;
-    int port = 0;
-    std::thread thread;
-    std::atomic<std::size_t> sent{0};
+    }};
 };
 
 UrlLoadResult loadElsewhere(const UrlRequest& request) {
@@ -103,7 +99,7 @@ UrlLoadResult loadElsewhere(const UrlRequest& request) {
 
 class RedirectTest : public ::testing::Test {
 protected:
-    LoopbackServer server;
+    PagesServer server;
     ConnectionCountingListener listener;
 };
 
@@ -141,7 +137,7 @@ TEST_F(RedirectTest, EachHopFollowsTheRules) {
     Remote remote({server.url("/page"), "file:///etc/passwd"});
     const std::vector<Case> cases = {
         {server.url("/to?url=" + server.url("/page")), 0},
-        {server.url("/to?url=http://localhost:" + std::to_string(server.port) + "/page"), 0},
+        {server.url("/to?url=http://localhost:" + std::to_string(server.port()) + "/page"), 0},
         {server.url("/to?url=http://example.com/page"), UrlErrorCode::insecureConnectionRefused},
         {server.url("/to?url=http://93.184.216.34/page"), UrlErrorCode::insecureConnectionRefused},
         {Remote::url(0), UrlErrorCode::insecureConnectionRefused},  // https to plain http

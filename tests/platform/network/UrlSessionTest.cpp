@@ -5,11 +5,10 @@
 #include "platform/network/UrlLoader.h"
 #include "platform/network/UrlProtocolRegistry.h"
 #include "platform/network/UrlSession.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <thread>
 
 namespace platform {
 namespace {
@@ -21,29 +20,14 @@ struct Outcome {
     std::optional<Error> error;
 };
 
-class LoopbackServer {
-public:
-    LoopbackServer() {
-        server.Get("/page", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/html; charset=utf-8"); });
-        server.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/page"); });
-        server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(req.get_header_value("X-Probe") + ":" + req.body, "text/plain");
-        });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        // stop() only ends a listen loop that has begun.
-        while (!server.is_running()) std::this_thread::yield();
-    }
-    ~LoopbackServer() {
-        server.stop();
-        thread.join();
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-
-    httplib::Server server;
-    int port = 0;
-    std::thread thread;
-};
+// A page, a redirect to it, and an echo of a header and the body.
+void pageRoutes(httplib::Server& server) {
+    server.Get("/page", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/html; charset=utf-8"); });
+    server.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/page"); });
+    server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_header_value("X-Probe") + ":" + req.body, "text/plain");
+    });
+}
 
 class UrlSessionTest : public ::testing::Test {
 protected:
@@ -63,7 +47,7 @@ protected:
         return task;
     }
 
-    LoopbackServer server;
+    velmora::testing::LoopbackServer server{pageRoutes};
     std::shared_ptr<UrlSession> session;
 };
 
@@ -137,7 +121,7 @@ TEST_F(UrlSessionTest, RedirectIsFollowedUnlessTheRequestCarriesCredentials) {
 TEST_F(UrlSessionTest, UnreachableServerAndMissingFileFailWithUrlErrors) {
     Outcome refused, missing, file;
     const auto closedPort = server.url("/page");
-    server.server.stop();
+    server.stop();
     start(UrlRequest(Url::parse(closedPort)), refused);
     start(UrlRequest(Url::parse("file:///nonexistent/velmora/page.html")), missing);
     start(UrlRequest(Url::fileUrl(__FILE__)), file);
