@@ -2,24 +2,21 @@
 // until the test lets it go, as a name lookup that never answers holds a transfer.
 #include "platform/dispatch/DispatchBackend.h"
 #include "platform/network/LoaderQueues.h"
+#include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace platform {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto eventTimeout = 30s;  // generous: sanitizer builds on a loaded machine
+using velmora::testing::eventTimeout;
+using velmora::testing::eventually;
 
 // Holds every load that waits on it until opened.
 class Gate {
@@ -46,16 +43,6 @@ private:
     int entered_ = 0;
     bool open_ = false;
 };
-
-// Polls a condition of the loaders until it holds or the generous bound passes.
-bool eventually(const std::function<bool()>& holds) {
-    const auto deadline = std::chrono::steady_clock::now() + eventTimeout;
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 bool runsAtOnce() {
     auto ran = std::make_shared<std::promise<void>>();

@@ -2,6 +2,7 @@
 // none: the bound holds, lookups past it wait without a thread or a socket, a share stays free for
 // the reserved lookups, and cancelling gives a place back at once with its socket closed.
 #include "platform/network/NameLookups.h"
+#include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,9 +21,7 @@
 namespace platform {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto eventTimeout = 30s;  // generous: sanitizer builds on a loaded machine
+using velmora::testing::eventually;
 
 class SwallowingNameServer {
 public:
@@ -68,15 +65,6 @@ std::size_t entriesIn(const char* folder) {
 }
 std::size_t threadsNow() { return entriesIn("/proc/self/task"); }
 std::size_t openFilesNow() { return entriesIn("/proc/self/fd"); }
-
-bool eventually(const std::function<bool()>& holds) {
-    const auto deadline = std::chrono::steady_clock::now() + eventTimeout;
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 using Share = NameLookups::Share;
 
