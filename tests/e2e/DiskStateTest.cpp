@@ -5,6 +5,7 @@
 // registry lock held by a stopped instance delays a launch by a few seconds, no more.
 #include "tests/e2e/AppBundleCopy.h"
 #include "tests/e2e/AppProcess.h"
+#include "tests/e2e/OwnObserverAfterCrash.h"
 #include "tests/e2e/TraceLines.h"
 
 #include <gtest/gtest.h>
@@ -241,26 +242,7 @@ TEST_F(DiskState, AfterACrashALaunchThatCannotReachTheLoneObserverKeepsItsOwn) {
     ASSERT_TRUE(runBeside(lone, "mount -o remount,ro \"$0\"", runtime.string()));
 
     auto next = startBeside(lone, "next", environment);
-    const auto own = next->waitForLine("--observerMode, hidden", startTimeout);
-    ASSERT_TRUE(own) << bundle.stderrOf("next");
-    const pid_t ownObserver = pidInTraceLine(*own);
-    ASSERT_TRUE(bundle.watchProcesses(startTimeout, [&] { return observerWatches("next", next->pid()); }, 3))
-        << bundle.stderrOf("next");
-    bundle.watchProcesses(watchedFor, [] { return false; }, 3);
-    std::vector<pid_t> running;
-    for (const auto& process : bundle.processes()) running.push_back(process.pid);
-    std::sort(running.begin(), running.end());
-    std::vector<pid_t> expected{lone, next->pid(), ownObserver};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(running, expected);
-    EXPECT_EQ(bundle.stderrOf("main").find("taken up by the main instance"), std::string::npos);
-
-    next->signal(SIGKILL);
-    next->waitForExit(exitTimeout);
-    EXPECT_TRUE(next->waitForLine("showing feedback form (crash mode)", startTimeout))
-        << ::testing::PrintToString(next->lines());
-    for (const pid_t observer : {lone, ownObserver}) ::kill(observer, SIGTERM);
-    EXPECT_TRUE(bundle.watchProcesses(exitTimeout, [&] { return bundle.processes().empty(); }, 3));
+    expectItKeepsItsOwnObserver(bundle, lone, *next, watchedFor);
 }
 
 // An instance stopped inside its launch turn holds the registry's lock (here the test holds it):
