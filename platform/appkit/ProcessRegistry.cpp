@@ -582,10 +582,19 @@ std::optional<ProcessRegistry::Member> ProcessRegistry::check(const std::string&
         return std::nullopt;
     }
     if (status->owner != ::geteuid()) return std::nullopt;
-    // Its executable link is not asked: a process is known by the bundle it was launched from,
-    // whatever became of that file since (an upgrade renamed a new one over it) or whichever
-    // tool runs it (the link then names the tool). Only a process of this user enters it in this
-    // private folder, after checking its executable then, and the start time names that process.
+    // A process is known by the bundle it was launched from, whatever became of that file since
+    // (an upgrade renamed a new one over it, or moved the old bundle away) or whichever tool runs
+    // it (the link then names the tool): only a process of this user enters it in this private
+    // folder, after checking its executable then, and the start time names that process. One that
+    // runs another application's executable now (it exec'd one) is not ours any more.
+    if (const auto executable = executableOf(entry->pid)) {
+        const auto bundle = applicationBundleOfExecutable(*executable);
+        const auto identifier = bundle ? applicationBundleIdentifier(*bundle) : std::nullopt;
+        if (identifier && *identifier != entry->bundleIdentifier) {
+            removeFile(name);
+            return std::nullopt;
+        }
+    }
     if (applicationBundleIdentifier(entry->bundlePath) != entry->bundleIdentifier) return std::nullopt;
     return Member{BundleProcess{entry->pid, entry->startTime, entry->launchOrder, entry->bundlePath, entry->bundleIdentifier},
                   handle, entry->role, entry->observer, entry->observerStartTime};

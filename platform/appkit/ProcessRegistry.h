@@ -6,9 +6,9 @@
 // a file's modification time would miss two changes within one timestamp tick) and check each new
 // entry once: a pidfd for the process, its start time and owner from /proc/<pid>/stat (same user
 // only; a zombie runs no more), and the identifier of the entry's bundle. The executable was
-// checked when the process joined; afterwards it is not asked again, as a process is known by
-// the bundle it was launched from whatever becomes of that file (an upgrade replaces it) or
-// whichever tool runs it. After that the pidfd alone says whether the process still runs. Entries of ended processes are removed by the
+// checked when the process joined; afterwards it only must not lie in another application's
+// bundle, as a process is known by the bundle it was launched from whatever becomes of that file
+// (an upgrade replaces it) or whichever tool runs it. After that the pidfd alone says whether the process still runs. Entries of ended processes are removed by the
 // first reader that finds them. A folder that cannot be read keeps what was known of it: "could not
 // read" never reads as "nobody runs". Without any usable folder the registry is empty, and says
 // so. The process's own entry is kept: when its folder is removed (or made again by someone else)

@@ -204,8 +204,9 @@ ScannedPage PageScanner::scan(std::string_view html) {
             const auto text = rawText(html, i, "script", i);
             if (!tag->attributes.count("src") && isJavaScriptType(tag->attributes)) page.scripts.emplace_back(text);
         } else if (tag->name == "iframe") {
-            if (auto src = tag->attributes.find("src");
-                src != tag->attributes.end() && page.iframeSources.size() < maximumIframeSources)
+            if (auto src = tag->attributes.find("src"); src != tag->attributes.end() &&
+                                                         src->second.size() <= maximumIframeSourceLength &&
+                                                         page.iframeSources.size() < maximumIframeSources)
                 page.iframeSources.push_back(std::move(src->second));
             rawText(html, i, "iframe", i);
         } else if (tag->name == "title") {

@@ -167,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
 // An entry in the private folder names its process by identifier and start time: that process is
 // the instance whatever its executable link reads now, the old path " (deleted)" after an upgrade
 // renamed a new file over it, or another program (a tool such as valgrind runs the instance and
-// the instance entered itself). A start time that differs, or a process that ended and waits to be
-// reaped, is never taken for it. The look through /proc, which has no entry to go by, reads a
+// the instance entered itself). A start time that differs, a process that ended and waits to be
+// reaped, or one that runs another application's executable now, is never taken for it. The look through /proc, which has no entry to go by, reads a
 // replaced executable by the path it was launched from and takes nothing outside the bundle.
 struct EntryCheck {
     std::string name;
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCheck{"UnrelatedExecutable", Runs::plain, false, 0, false, true, false},
                       EntryCheck{"UnrelatedExecutableAnotherStartTime", Runs::plain, false, 1, false, false, false},
                       EntryCheck{"UnrelatedExecutableEndedNotReaped", Runs::plain, false, 0, true, false, false},
-                      EntryCheck{"AnotherBundlesExecutable", Runs::theirs, false, 0, false, true, false}),
+                      EntryCheck{"AnotherBundlesExecutable", Runs::theirs, false, 0, false, false, false}),
     [](const auto& testCase) { return testCase.param.name; });
 
 // A process whose executable was replaced before it joined still joins, under the bundle it was
@@ -275,7 +275,7 @@ TEST_F(ProcessRegistryTest, RefusesForgedEntries) {
     struct Forged {
         std::string what;
         RegistryEntry entry;
-        bool removed;  // the process it names is gone, so the entry is dropped
+        bool removed;  // the process it names is gone or runs another application: the entry is dropped
     };
     auto laterStart = entryFor(instance.pid(), mine);
     ++laterStart.startTime;
@@ -285,7 +285,7 @@ TEST_F(ProcessRegistryTest, RefusesForgedEntries) {
     ourPathTheirIdentifier.bundleIdentifier = theirs.identifier();
     const std::vector<Forged> forged = {
         {"another process's start time", laterStart, true},
-        {"another bundle's path", otherPath, false},
+        {"another bundle's process and path under our identifier", otherPath, true},
         {"an ended process", goneEntry, true},
     };
     for (const auto& item : forged) write(item.entry.fileName(), item.entry.text());
