@@ -182,8 +182,10 @@ UrlLoadResult HttpHop::load(const UrlRequest& hop, HopContext& context) {
                 answer = std::move(context.found->second);
                 context.found.reset();
             } else {
-                answer = NameLookups::shared().lookupAndWait(host, context.share, context.cancelled,
-                                                             std::max(0.0, context.secondsLeft()));
+                const bool mustNotQueue = context.redirected && context.share == NameLookups::Share::ordinary;
+                answer = NameLookups::shared().lookupAndWait(
+                    host, context.share, context.cancelled, std::max(0.0, context.secondsLeft()),
+                    mustNotQueue ? NameLookups::Start::onlyIfPlaceFree : NameLookups::Start::inTurn);
             }
             if (!answer) {
                 if (context.cancelled()) return UrlLoadResult::failure(UrlErrorCode::cancelled, hop.url, "cancelled");

@@ -118,6 +118,7 @@ UrlLoadResult loadFrom(const UrlRequest& request, const UrlLoader::CancelCheck& 
             hop.body.clear();
         }
         hop.url = next;
+        context.redirected = true;
     }
 }
 
