@@ -151,7 +151,11 @@ void Application::exitProcess(int status) {
     dispatch::shutdown();
     const bool workersEnded = dispatch::waitForWorkers(workerGraceSeconds);
     std::fflush(nullptr);
-    if (!workersEnded) std::_Exit(status);
+    if (!workersEnded) {
+        std::fprintf(stderr, "Application: blocks still running %g s after the quit; ending without clean-up\n",
+                     workerGraceSeconds);
+        std::_Exit(status);
+    }
     std::exit(status);
 }
 

@@ -182,13 +182,14 @@ UrlLoadResult HttpHop::load(const UrlRequest& hop, HopContext& context) {
                 answer = std::move(context.found->second);
                 context.found.reset();
             } else {
-                answer = NameLookups::shared().lookupAndWait(host, context.share, context.cancelled,
-                                                             std::max(0.0, context.secondsLeft()));
+                const bool mustNotQueue = context.redirected && context.share == NameLookups::Share::ordinary;
+                answer = NameLookups::shared().lookupAndWait(
+                    host, context.share, context.cancelled, std::max(0.0, context.secondsLeft()),
+                    mustNotQueue ? NameLookups::Start::onlyIfPlaceFree : NameLookups::Start::inTurn);
             }
-            if (!answer) {
-                if (context.cancelled()) return UrlLoadResult::failure(UrlErrorCode::cancelled, hop.url, "cancelled");
-                return UrlLoadResult::failure(UrlErrorCode::timedOut, hop.url, "the name lookup timed out");
-            }
+            // Checked first: the quit answers the lookups it stops, and the load counts as cancelled.
+            if (context.cancelled()) return UrlLoadResult::failure(UrlErrorCode::cancelled, hop.url, "cancelled");
+            if (!answer) return UrlLoadResult::failure(UrlErrorCode::timedOut, hop.url, "the name lookup timed out");
             if (answer->addresses.empty())
                 return UrlLoadResult::failure(UrlErrorCode::cannotFindHost, hop.url, "cannot find host: " + answer->failure);
             addresses = answer->addresses;

@@ -27,6 +27,9 @@ struct HopContext {
     NameLookups::Share share = NameLookups::Share::ordinary;
     // The answer for the first hop's name, when it was looked up before the load took a thread.
     std::optional<std::pair<std::string, NameLookups::Answer>> found;
+    // A later hop waits for its name holding the load's thread: an ordinary one is refused a lookup
+    // (cannotFindHost) rather than queue when every place is taken.
+    bool redirected = false;
 
     double secondsLeft() const { return std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count(); }
 };

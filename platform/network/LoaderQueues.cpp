@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -61,7 +62,9 @@ void waitForLoadsAtExit() {
     LoaderQueues::quit();
     auto& loads = inFlight();
     std::unique_lock lock(loads.mutex);
-    loads.idle.wait_for(lock, exitGrace, [&] { return loads.count == 0; });
+    if (!loads.idle.wait_for(lock, exitGrace, [&] { return loads.count == 0; }))
+        std::fprintf(stderr, "LoaderQueues: %zu loads still running %lld s after the exit began; left behind\n",
+                     loads.count, static_cast<long long>(exitGrace.count()));
 }
 
 // One load's progress as its loader sees it.

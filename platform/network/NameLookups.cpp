@@ -110,6 +110,29 @@ struct NameLookups::State {
         return done;
     }
 
+    // Ends the lookup thread; the `done` of every lookup still queued or running, to be called
+    // once outside the lock.
+    std::vector<Done> stop() {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) return {};
+            stopping = true;
+        }
+        signal();
+        if (thread.joinable()) thread.join();
+        std::vector<Done> remaining;
+        std::lock_guard lock(mutex);
+        for (auto& [id, entry] : entries)
+            if (entry->done) remaining.push_back(std::move(entry->done));
+        entries.clear();
+        queued[0].clear();
+        queued[1].clear();
+        toStart.clear();
+        toAbandon.clear();
+        placesTaken = 0;
+        return remaining;
+    }
+
     void run();
     void start(const std::shared_ptr<Entry>& entry, std::map<std::uint64_t, std::unique_ptr<Active>>& active);
 
@@ -255,14 +278,13 @@ NameLookups::NameLookups(Limits limits, std::string servers)
     state_->thread = std::thread([state = state_.get()] { state->run(); });
 }
 
-NameLookups::~NameLookups() {
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->stopping = true;
-    }
-    state_->signal();
-    if (state_->thread.joinable()) state_->thread.join();
+namespace {
+void failStopped(std::vector<NameLookups::Done> remaining) {
+    for (auto& done : remaining) done(NameLookups::Answer{{}, "name lookups have stopped"});
 }
+} // namespace
+
+NameLookups::~NameLookups() { failStopped(state_->stop()); }
 
 namespace {
 std::atomic<NameLookups*> sharedLookups{nullptr};
@@ -279,34 +301,35 @@ NameLookups& NameLookups::shared() {
 }
 
 void NameLookups::stopShared() {
-    auto* lookups = sharedLookups.load();
-    if (!lookups) return;
-    auto& state = *lookups->state_;
-    {
-        std::lock_guard lock(state.mutex);
-        if (state.stopping) return;
-        state.stopping = true;
-    }
-    state.signal();
-    if (state.thread.joinable()) state.thread.join();
+    if (auto* lookups = sharedLookups.load()) failStopped(lookups->state_->stop());
 }
 
-NameLookups::Cancel NameLookups::lookup(const std::string& name, Share share, Done done) {
+NameLookups::Cancel NameLookups::lookup(const std::string& name, Share share, Done done, Start start) {
     auto entry = std::make_shared<State::Entry>();
     entry->name = name;
     entry->share = share;
     entry->done = std::move(done);
+    const char* refusal = nullptr;
     {
         std::lock_guard lock(state_->mutex);
-        if (!state_->stopping) {
+        if (state_->stopping) {
+            refusal = "name lookups have stopped";
+        } else {
             entry->id = state_->nextId++;
             state_->entries.emplace(entry->id, entry);
-            state_->queued[static_cast<int>(share)].push_back(entry);
+            auto& line = state_->queued[static_cast<int>(share)];
+            line.push_back(entry);
             state_->promote();
+            // Promoting places whoever is first in line: a lookup still in line has no place free.
+            if (!entry->placed && start == Start::onlyIfPlaceFree) {
+                line.pop_back();
+                state_->entries.erase(entry->id);
+                refusal = allTakenFailure;
+            }
         }
     }
-    if (!entry->id) {
-        entry->done(Answer{{}, "name lookups have stopped"});
+    if (refusal) {
+        entry->done(Answer{{}, refusal});
         return [] {};
     }
     state_->signal();
@@ -333,7 +356,8 @@ NameLookups::Cancel NameLookups::lookup(const std::string& name, Share share, Do
 }
 
 std::optional<NameLookups::Answer> NameLookups::lookupAndWait(const std::string& name, Share share,
-                                                              const CancelCheck& isCancelled, double seconds) {
+                                                              const CancelCheck& isCancelled, double seconds,
+                                                              Start start) {
     struct Waiter {
         std::mutex mutex;
         std::condition_variable answered;
@@ -344,7 +368,7 @@ std::optional<NameLookups::Answer> NameLookups::lookupAndWait(const std::string&
         std::lock_guard lock(waiter->mutex);
         waiter->answer = std::move(answer);
         waiter->answered.notify_all();
-    });
+    }, start);
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::unique_lock lock(waiter->mutex);

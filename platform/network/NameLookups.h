@@ -21,6 +21,9 @@ namespace platform {
 class NameLookups {
 public:
     enum class Share { ordinary, reserved };
+    // Whether a lookup past the bound waits its turn, or fails at once (for a caller that would
+    // wait holding a thread).
+    enum class Start { inTurn, onlyIfPlaceFree };
 
     struct Answer {
         std::vector<ThisComputer::Address> addresses;  // empty when the name was not found
@@ -45,17 +48,22 @@ public:
     // The process's lookups (made on first use, never destroyed).
     static NameLookups& shared();
     // Abandons every lookup of the shared object, if there is one, and ends its thread; later
-    // lookups fail at once. For the process's exit.
+    // lookups fail at once. For the process's exit. Destroying an object does the same.
     static void stopShared();
 
-    // Starts looking `name` up, or queues it behind the bound. `done` runs once on the lookup
-    // thread (at once on the calling thread once stopped), unless the returned function was called
-    // first (it may be called any number of times, from any thread, also after `done`).
-    Cancel lookup(const std::string& name, Share share, Done done);
+    // Starts looking `name` up, or queues it behind the bound (with Start::onlyIfPlaceFree, fails
+    // instead: `allTakenFailure`). `done` runs once, unless the returned function was called first
+    // (it may be called any number of times, from any thread, also after `done`): on the lookup
+    // thread, at once on the calling thread when stopped or refused, or on the thread that stops
+    // the lookups for those still queued or running then ("name lookups have stopped").
+    Cancel lookup(const std::string& name, Share share, Done done, Start start = Start::inTurn);
     // The same, waiting for the answer; none once `isCancelled` gives true or `seconds` passed
     // (then the lookup is abandoned). Checks `isCancelled` every few tens of milliseconds.
     std::optional<Answer> lookupAndWait(const std::string& name, Share share, const CancelCheck& isCancelled,
-                                        double seconds);
+                                        double seconds, Start start = Start::inTurn);
+
+    // The failure of a lookup refused with Start::onlyIfPlaceFree.
+    static constexpr const char* allTakenFailure = "every name lookup place is taken";
 
     // Lookups running, and waiting for their turn (diagnostics and tests).
     std::size_t running() const;

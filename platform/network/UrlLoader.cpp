@@ -118,6 +118,7 @@ UrlLoadResult loadFrom(const UrlRequest& request, const UrlLoader::CancelCheck& 
             hop.body.clear();
         }
         hop.url = next;
+        context.redirected = true;
     }
 }
 
@@ -139,7 +140,8 @@ UrlLoader::Cancel UrlLoader::start(const UrlRequest& request, Completion complet
     auto pending = std::make_shared<Pending>();
     auto run = [pending, request, completion = std::move(completion)](std::optional<std::pair<std::string, NameLookups::Answer>> found) {
         std::lock_guard lock(pending->mutex);
-        if (pending->cancelled) return;
+        // The quit answers lookups still waiting (stopped): no loader starts for them then.
+        if (pending->cancelled || LoaderQueues::isQuitting()) return;
         pending->loader = LoaderQueues::async([pending, request, completion, found = std::move(found)]() mutable {
             completion(loadFrom(request, [pending] { return pending->flag.load(); }, std::move(found)));
         });

@@ -168,18 +168,6 @@ TEST(DeadNameServer, APollPageWaitingOnDeadNamesHoldsUpNeitherTheNextPageNorItsL
     EXPECT_EQ(app.waitForExit(eventTimeout), 0) << bundle.stderrOf("main");
 }
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool threadSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool threadSanitized = true;
-#else
-constexpr bool threadSanitized = false;
-#endif
-#else
-constexpr bool threadSanitized = false;
-#endif
-
 // The most threads and open files of a process seen from start() until stop().
 class ProcessPeaks {
 public:
@@ -282,13 +270,12 @@ TEST(DeadNameServer, FlippedSlidesOfDeadNameFramesKeepThreadsAndOpenFilesBounded
     // bound waits without one); loaders only run once a name is found.
     EXPECT_LE(peaks.threads(), threadsBefore + 16);
     EXPECT_LE(peaks.files(), filesBefore + 32 + 16);
-    EXPECT_EQ(status, 0) << bundle.stderrOf("main");
-    // Half a second is the aim; the bound leaves room for a loaded machine, below the two seconds
-    // the quit would give hanging loads' queues. A ThreadSanitizer build takes about that long to
-    // quit whatever its loads do, so there the time is only shown.
-    if (!threadSanitized) {
-        EXPECT_LT(quitSeconds, 1.5) << "a quit cancels the loads rather than waiting for them";
-    }
+    const auto errors = bundle.stderrOf("main");
+    EXPECT_EQ(status, 0) << errors;
+    // A quit cancels the loads rather than waiting for them: neither the queues nor the loads
+    // outlast the exit's grace, which is said on stderr when it runs out.
+    EXPECT_EQ(errors.find("Application: blocks still running"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("LoaderQueues: "), std::string::npos) << errors;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,8 +78,8 @@ protected:
     }
 
     SwallowingNameServer server;
+    std::atomic<int> answers{0};  // before the lookups: destroying them answers those still waiting
     NameLookups lookups{limits, server.servers()};
-    std::atomic<int> answers{0};
 };
 
 TEST_F(NameLookupsTest, TheBoundHoldsAndLookupsPastItWaitWithoutAThreadOrASocket) {
@@ -151,6 +152,75 @@ TEST_F(NameLookupsTest, CancellingAbandonsARunningLookupAtOnceAndClosesItsSocket
     EXPECT_FALSE(lookups.lookupAndWait("waited.dead.test", Share::ordinary, [&] { return cancelled.load(); }, 60));
     canceller.join();
     EXPECT_TRUE(eventually([&] { return lookups.running() == 0u; }));
+}
+
+TEST_F(NameLookupsTest, ALookupThatMustNotQueueFailsAtOnceWhenItsShareHasNoPlaceFree) {
+    std::vector<std::string> failures;
+    auto startNow = [&](const std::string& name, Share share) {
+        return lookups.lookup(name, share, [&](NameLookups::Answer answer) {
+            EXPECT_TRUE(answer.addresses.empty());
+            failures.push_back(answer.failure);
+        }, NameLookups::Start::onlyIfPlaceFree);
+    };
+    std::vector<NameLookups::Cancel> cancels;
+    const auto ordinaryPlaces = limits.inFlight - limits.reserved;
+    for (std::size_t i = 0; i < ordinaryPlaces; ++i)
+        cancels.push_back(startNow("frame" + std::to_string(i) + ".dead.test", Share::ordinary));
+    EXPECT_TRUE(failures.empty()) << "a free place starts the lookup as usual";
+    EXPECT_EQ(lookups.running(), ordinaryPlaces);
+
+    // The ordinary places are taken; the reserved ones are not for it.
+    cancels.push_back(startNow("redirect.dead.test", Share::ordinary));
+    EXPECT_EQ(failures, std::vector<std::string>{NameLookups::allTakenFailure});
+    EXPECT_EQ(lookups.waiting(), 0u) << "nothing was queued";
+    EXPECT_EQ(lookups.running(), ordinaryPlaces);
+
+    // Behind a lookup already in line there is no place either, even as one frees.
+    cancels.push_back(start("queued.dead.test"));
+    cancels.front()();
+    cancels.push_back(startNow("late.dead.test", Share::ordinary));
+    EXPECT_EQ(failures.size(), 2u);
+    EXPECT_TRUE(eventually([&] { return lookups.waiting() == 0u; })) << "the lookup in line took the freed place";
+
+    // A reserved lookup still finds its share's places, and fails once those are taken too.
+    for (std::size_t i = 0; i < limits.reserved; ++i)
+        cancels.push_back(startNow("poll" + std::to_string(i) + ".dead.test", Share::reserved));
+    EXPECT_EQ(failures.size(), 2u);
+    EXPECT_EQ(lookups.running(), limits.inFlight);
+    cancels.push_back(startNow("feed.dead.test", Share::reserved));
+    EXPECT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures.back(), NameLookups::allTakenFailure);
+    for (auto& cancel : cancels) cancel();
+    EXPECT_TRUE(eventually([&] { return lookups.running() == 0u; }));
+
+    // A wait refused a place gives that answer at once.
+    for (std::size_t i = 0; i < ordinaryPlaces; ++i) cancels.push_back(start("held" + std::to_string(i) + ".dead.test"));
+    const auto refused = lookups.lookupAndWait("redirect.dead.test", Share::ordinary, {}, 60,
+                                               NameLookups::Start::onlyIfPlaceFree);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->addresses.empty());
+    EXPECT_EQ(refused->failure, NameLookups::allTakenFailure);
+    for (auto& cancel : cancels) cancel();
+}
+
+TEST_F(NameLookupsTest, StoppingAnswersEveryLookupStillQueuedOrRunningOnce) {
+    std::optional<NameLookups> stopped(std::in_place, limits, server.servers());
+    std::vector<std::string> failures;
+    std::vector<NameLookups::Cancel> cancels;
+    for (int i = 0; i < 10; ++i)  // six of them running, four in line
+        cancels.push_back(stopped->lookup("frame" + std::to_string(i) + ".dead.test", Share::ordinary,
+                                          [&](NameLookups::Answer answer) {
+                                              EXPECT_TRUE(answer.addresses.empty());
+                                              failures.push_back(answer.failure);
+                                          }));
+    ASSERT_EQ(stopped->running(), 6u);
+    ASSERT_EQ(stopped->waiting(), 4u);
+    cancels[0]();  // a running lookup and a queued one that were abandoned want no answer
+    cancels[9]();
+    stopped.reset();
+    EXPECT_EQ(failures, std::vector<std::string>(8, "name lookups have stopped"));
+    for (auto& cancel : cancels) cancel();  // harmless once stopped
+    EXPECT_EQ(failures.size(), 8u);
 }
 
 TEST_F(NameLookupsTest, TheHostsFileAnswersBeforeAnyNameServer) {

@@ -9,6 +9,7 @@
 #include "platform/network/UrlLoader.h"
 #include "platform/network/UrlProtocolRegistry.h"
 #include "tests/support/ConnectionCountingListener.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ namespace platform {
 namespace {
 
 using velmora::testing::ConnectionCountingListener;
+using velmora::testing::eventually;
 using velmora::testing::LoopbackServer;
 
 // https://remote.example/N answers with a 302 to the N-th of its targets.
@@ -156,11 +158,17 @@ TEST_F(RedirectTest, EachHopFollowsTheRules) {
             EXPECT_EQ(result.error->code(), c.error) << c.from << ": " << result.error->description();
         }
     }
-    // A loopback origin may lead to the rest of this computer.
+    // A loopback origin may lead to the rest of this computer: the redirect's connection arrives
+    // (the listener never answers it; the load then ends, cancelled if need be).
     UrlRequest local(Url::parse(server.url("/to?url=http://127.0.0.2:" + std::to_string(listener.port()) + "/x")));
-    local.timeoutInterval = 1;
-    loadElsewhere(local);
-    EXPECT_EQ(listener.connections(), 1);
+    local.timeoutInterval = 60;
+    std::atomic<bool> arrived{false};
+    std::thread loading([&] { UrlLoader::load(local, [&] { return arrived.load(); }); });
+    int connections = 0;
+    EXPECT_TRUE(eventually([&] { return (connections += listener.connections()) > 0; }));
+    arrived = true;
+    loading.join();
+    EXPECT_EQ(connections + listener.connections(), 1);
 }
 
 TEST_F(RedirectTest, ABodyStopsAtTheRequestsOwnLimitAsItArrives) {
