@@ -8,8 +8,8 @@
 // only; a zombie runs no more), and the identifier of the entry's bundle. The executable was
 // checked when the process joined; afterwards it only must not lie in another application's
 // bundle, as a process is known by the bundle it was launched from whatever becomes of that file
-// (an upgrade replaces it) or whichever tool runs it. After that the pidfd alone says whether the process still runs. Entries of ended processes are removed by the
-// first reader that finds them. A folder that cannot be read keeps what was known of it: "could not
+// (an upgrade replaces it) or whichever tool runs it. After that the pidfd alone says whether the
+// process still runs. Entries of ended processes are removed by the first reader that finds them. A folder that cannot be read keeps what was known of it: "could not
 // read" never reads as "nobody runs". Without any usable folder the registry is empty, and says
 // so. The process's own entry is kept: when its folder is removed (or made again by someone else)
 // the shared registry makes it again and writes the entry anew, so a later launch still finds

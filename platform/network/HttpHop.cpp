@@ -209,7 +209,7 @@ UrlLoadResult HttpHop::load(const UrlRequest& hop, HopContext& context) {
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(rawHeaders, curl_slist_free_all);
 
     transfer.budget = hop.byteBudget.get();
-    transfer.maximumBytes = std::min(hop.maximumBodyBytes, UrlRequest::largestBody);
+    transfer.maximumBytes = hop.bodyLimit();
     CURL* handle = curl.get();
     const auto timeoutMs = std::max(1L, static_cast<long>(context.secondsLeft() * 1000));
     curl_easy_setopt(handle, CURLOPT_URL, hop.url->absoluteString().c_str());
@@ -284,7 +284,6 @@ UrlLoadResult HttpHop::load(const UrlRequest& hop, HopContext& context) {
     }
     return failed;
 }
-
 
 std::optional<std::string> HttpHop::nameToLookUp(const Url& url) {
     const auto target = curlHostOf(url.absoluteString());

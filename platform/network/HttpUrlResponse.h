@@ -1,8 +1,8 @@
 #pragma once
 // The response to an HTTP request: its URL, status code and header fields. A file or a served
 // site's page gets status 200 and its MIME type. Plain value; any thread.
-#include "platform/foundation/AsciiCase.h"
 #include "platform/foundation/Url.h"
+#include "platform/network/HeaderFields.h"
 
 #include <cstdint>
 #include <map>
@@ -18,12 +18,7 @@ struct HttpUrlResponse {
     std::string mimeType;                        // "text/html" etc., without parameters; may be empty
 
     // Case-insensitive lookup of a header field.
-    std::optional<std::string> valueForHeader(const std::string& name) const {
-        const auto wanted = asciiLowercase(name);
-        for (const auto& [key, value] : headers)
-            if (asciiLowercase(key) == wanted) return value;
-        return std::nullopt;
-    }
+    std::optional<std::string> valueForHeader(const std::string& name) const { return headerValue(headers, name); }
 };
 
 } // namespace platform

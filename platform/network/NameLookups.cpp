@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <unordered_map>
 
@@ -253,7 +254,7 @@ void NameLookups::State::run() {
             std::uint64_t count = 0;
             [[maybe_unused]] const auto read = ::read(wake, &count, sizeof count);
         }
-        std::map<std::uint64_t, bool> touched;
+        std::set<std::uint64_t> touched;
         for (std::size_t i = 1; i < polled.size(); ++i) {
             auto found = active.find(owners[i]);
             if (found == active.end() || !polled[i].revents) continue;
@@ -261,7 +262,7 @@ void NameLookups::State::run() {
             const bool writable = polled[i].revents & POLLOUT;
             ares_process_fd(found->second->channel, readable ? polled[i].fd : ARES_SOCKET_BAD,
                             writable ? polled[i].fd : ARES_SOCKET_BAD);
-            touched[owners[i]] = true;
+            touched.insert(owners[i]);
         }
         // Time-outs and retries of the lookups no socket woke.
         for (auto& [id, lookup] : active)

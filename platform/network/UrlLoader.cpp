@@ -12,7 +12,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -42,7 +41,7 @@ UrlLoadResult loadFile(const UrlRequest& request) {
     if (::stat(path.c_str(), &info) != 0) return UrlLoadResult::failure(UrlErrorCode::fileDoesNotExist, request.url, "no such file");
     if (!S_ISREG(info.st_mode)) return UrlLoadResult::failure(UrlErrorCode::resourceUnavailable, request.url, "not a file");
     const auto size = static_cast<std::size_t>(info.st_size);
-    if (size > std::min(request.maximumBodyBytes, UrlRequest::largestBody) || (request.byteBudget && !request.byteBudget->take(size)))
+    if (size > request.bodyLimit() || (request.byteBudget && !request.byteBudget->take(size)))
         return UrlLoadResult::failure(UrlErrorCode::resourceUnavailable, request.url, "file too large");
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
@@ -66,7 +65,7 @@ UrlLoadResult loadHop(const UrlRequest& hop, HopContext& context, bool first) {
                                       "plain http is allowed only to this computer");
     if (auto protocol = UrlProtocolRegistry::protocolFor(hop)) {
         auto result = protocol->load(hop, context.cancelled);
-        if (result.data.size() > std::min(hop.maximumBodyBytes, UrlRequest::largestBody))
+        if (result.data.size() > hop.bodyLimit())
             return UrlLoadResult::failure(UrlErrorCode::resourceUnavailable, hop.url, "response too large");
         return result;
     }
@@ -122,7 +121,6 @@ UrlLoadResult loadFrom(const UrlRequest& request, const UrlLoader::CancelCheck& 
     }
 }
 
-
 } // namespace
 
 UrlLoadResult UrlLoader::load(const UrlRequest& request, const CancelCheck& isCancelled) {
@@ -132,10 +130,9 @@ UrlLoadResult UrlLoader::load(const UrlRequest& request, const CancelCheck& isCa
 UrlLoader::Cancel UrlLoader::start(const UrlRequest& request, Completion completion) {
     struct Pending {
         std::mutex mutex;
-        bool cancelled = false;
+        std::atomic<bool> cancelled{false};  // also read by the load, without the lock
         NameLookups::Cancel lookup;
         LoaderQueues::Cancel loader;
-        std::atomic<bool> flag{false};
     };
     auto pending = std::make_shared<Pending>();
     auto run = [pending, request, completion = std::move(completion)](std::optional<std::pair<std::string, NameLookups::Answer>> found) {
@@ -143,7 +140,7 @@ UrlLoader::Cancel UrlLoader::start(const UrlRequest& request, Completion complet
         // The quit answers lookups still waiting (stopped): no loader starts for them then.
         if (pending->cancelled || LoaderQueues::isQuitting()) return;
         pending->loader = LoaderQueues::async([pending, request, completion, found = std::move(found)]() mutable {
-            completion(loadFrom(request, [pending] { return pending->flag.load(); }, std::move(found)));
+            completion(loadFrom(request, [pending] { return pending->cancelled.load(); }, std::move(found)));
         });
     };
     if (const auto name = firstNameToLookUp(request)) {
@@ -167,7 +164,6 @@ UrlLoader::Cancel UrlLoader::start(const UrlRequest& request, Completion complet
         {
             std::lock_guard lock(pending->mutex);
             pending->cancelled = true;
-            pending->flag.store(true);
             lookup = std::move(pending->lookup);
             loader = std::move(pending->loader);
         }
@@ -175,7 +171,6 @@ UrlLoader::Cancel UrlLoader::start(const UrlRequest& request, Completion complet
         if (loader) loader();
     };
 }
-
 
 bool UrlLoader::isLoopbackHost(const std::string& host) { return ThisComputer::isLoopbackHost(host); }
 

@@ -4,9 +4,9 @@
 // system; else http and https through libcurl. Plain http goes only to loopback hosts
 // (isLoopbackHost); elsewhere it fails with insecureConnectionRefused.
 // Names are looked up by NameLookups (bounded for the whole process; the request's share), never
-// by libcurl itself, and abandoned when the load is cancelled; no proxy is used. A load reaches this computer only
-// when its request may (UrlRequest::mayReachThisComputer) and its own URL names this computer by
-// address; otherwise a host that is, or a name that resolves to, an address of this computer
+// by libcurl itself, and abandoned when the load is cancelled; no proxy is used. A load reaches
+// this computer only when its request may (UrlRequest::mayReachThisComputer) and its own URL names
+// this computer by address; otherwise a host that is, or a name that resolves to, an address of this computer
 // (loopback, and the addresses of its interfaces as they are when connecting) is refused before
 // connecting, on every hop (cannotConnectToHost, saying so).
 // Redirects are followed hop by hop (at most 10, RedirectPolicy: never from https to plain http,
@@ -18,7 +18,8 @@
 // counts as cancelled once the process quits (LoaderQueues::isQuitting). A response that arrived
 // before the transfer broke off comes back together with the error and the part of the body
 // received.
-// load: any thread except the main thread (it blocks); start: any thread. Several loads may run at once.
+// load: any thread except the main thread (it blocks); start: any thread. Several loads may run
+// at once.
 #include "platform/network/UrlProtocol.h"
 
 #include <functional>

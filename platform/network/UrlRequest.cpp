@@ -1,24 +1,11 @@
 #include "platform/network/UrlRequest.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/network/HeaderFields.h"
 
 namespace platform {
 
-namespace {
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-} // namespace
-
 std::optional<std::string> UrlRequest::valueForHeader(const std::string& header) const {
-    for (const auto& [name, value] : headers)
-        if (equalsIgnoringCase(name, header)) return value;
-    return std::nullopt;
+    return headerValue(headers, header);
 }
 
 bool UrlRequest::carriesCredentials() const {

@@ -47,6 +47,8 @@ struct UrlRequest {
     // (resourceUnavailable). The loading system's own bound is the most any request gets.
     static constexpr std::size_t largestBody = 64u * 1024u * 1024u;
     std::size_t maximumBodyBytes = largestBody;
+    // What the body may take: the request's own maximum, never past the loading system's bound.
+    std::size_t bodyLimit() const { return maximumBodyBytes < largestBody ? maximumBodyBytes : largestBody; }
 
     void setValue(const std::string& value, const std::string& header) { headers[header] = value; }
     // Case-insensitive lookup of a header field.
